@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# The declaration and drop scripts as a user runs them: through isql-fb, into a
+# fresh embedded database, with one call typed as a user would type it.
+#   isql_script.sh <firebird-root> <work-dir> <sql-dir>
+set -euo pipefail
+export FIREBIRD=$1
+work=$2 sql=$3
+mkdir -p "$work"
+db=$(cd "$work" && pwd)/isql.fdb
+rm -f "$db"
+isql() { isql-fb -q -b "$@" 2>&1; }
+fail() { echo "FAILED: $*"; exit 1; }
+
+echo "CREATE DATABASE '$db' USER 'SYSDBA';" | isql > /dev/null || fail "create database"
+isql -i "$sql/tavro_udf.sql" "$db" || fail "tavro_udf.sql"
+isql -i "$sql/tavro_file.sql" "$db" || fail "tavro_file.sql"
+
+declared=$(grep -c '^DECLARE EXTERNAL FUNCTION' "$sql/tavro_udf.sql" "$sql/tavro_file.sql" | awk -F: '{s+=$2} END {print s}')
+count=$(echo "SET LIST ON; SELECT COUNT(*) AS N FROM RDB\$FUNCTIONS WHERE RDB\$MODULE_NAME IS NOT NULL;" | isql "$db" | awk '/^N /{print $2}')
+[ "$count" = "$declared" ] || fail "expected $declared declared functions, found $count"
+
+out=$(isql "$db" <<'SQL'
+SET LIST ON;
+SELECT addmonth(TIMESTAMP '2009-01-31 10:00:00', 1) AS A, addmonth(NULL, 1) AS B, fileversion() AS V FROM rdb$database;
+SQL
+)
+echo "$out"
+echo "$out" | grep -q '^A  *2009-02-28 10:00:00.0000$' || fail "addmonth result"
+echo "$out" | grep -q '^B  *<null>$' || fail "addmonth NULL"
+echo "$out" | grep -q '^V  *tavro 20090925$' || fail "fileversion"
+
+isql -i "$sql/tavro_file_drop.sql" "$db" || fail "tavro_file_drop.sql"
+isql -i "$sql/tavro_udf_drop.sql" "$db" || fail "tavro_udf_drop.sql"
+count=$(echo "SET LIST ON; SELECT COUNT(*) AS N FROM RDB\$FUNCTIONS WHERE RDB\$MODULE_NAME IS NOT NULL;" | isql "$db" | awk '/^N /{print $2}')
+[ "$count" = "0" ] || fail "drop scripts left $count functions"
+echo "DROP DATABASE;" | isql "$db" > /dev/null || true
+echo "declared $declared functions through isql-fb, called them, dropped them"

@@ -1,0 +1,389 @@
+// Runs a file of SQL cases against a fresh embedded Firebird database into which
+// the generated declaration scripts have been run, and compares every result with
+// its expected text.
+//
+//   sqlcases <firebird-root> <work-dir> <cases-file> <declaration.sql>...
+//
+// Case file lines:
+//   expr => expected          SELECT expr FROM RDB$DATABASE (or expr itself when it
+//                             is a SELECT or WITH), all rows and columns compared
+//   ! statement               executed and committed (DDL, DML)
+//   @database-charset CS      default character set of the fresh database (NONE)
+//   @connection-charset CS    character set of the connection (UTF8)
+//   # comment, blank lines
+// Values print as: NULL; numbers in shortest round-trip form; timestamps as
+// YYYY-MM-DD HH:MM:SS.ffff; text and blobs between single quotes, exactly as the
+// connection receives them; OCTETS text as x'..' hex; columns joined by " | ",
+// rows by " ; ". A failing statement prints as ERROR: <engine message>.
+#include <ibase.h>
+
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string engine_message(const ISC_STATUS* status) {
+    std::string msg;
+    char buf[1024];
+    const ISC_STATUS* p = status;
+    while (fb_interpret(buf, sizeof buf, &p)) {
+        if (!msg.empty()) msg += " / ";
+        msg += buf;
+    }
+    return msg;
+}
+
+struct Db {
+    isc_db_handle db = 0;
+    ISC_STATUS_ARRAY st{};
+
+    bool failed() const { return st[0] == 1 && st[1] != 0; }
+};
+
+std::string trim(const std::string& s) {
+    std::size_t b = s.find_first_not_of(" \t\r\n");
+    if (b == std::string::npos) return "";
+    std::size_t e = s.find_last_not_of(" \t\r\n");
+    return s.substr(b, e - b + 1);
+}
+
+bool starts_with_word(const std::string& s, const char* w) {
+    std::size_t n = std::strlen(w);
+    if (s.size() < n) return false;
+    for (std::size_t i = 0; i < n; ++i)
+        if (std::toupper(static_cast<unsigned char>(s[i])) != w[i]) return false;
+    return s.size() == n || !std::isalnum(static_cast<unsigned char>(s[n]));
+}
+
+std::string format_double(double v) {
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, r.ptr);
+}
+
+std::string format_scaled(long long v, int scale) {
+    if (scale >= 0) {
+        std::string s = std::to_string(v);
+        return s + std::string(scale, '0');
+    }
+    bool neg = v < 0;
+    unsigned long long u = neg ? 0ULL - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
+    std::string digits = std::to_string(u);
+    std::size_t places = static_cast<std::size_t>(-scale);
+    if (digits.size() <= places) digits = std::string(places - digits.size() + 1, '0') + digits;
+    return (neg ? "-" : "") + digits.substr(0, digits.size() - places) + "." + digits.substr(digits.size() - places);
+}
+
+std::string format_time(ISC_TIME t) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%02u:%02u:%02u.%04u", t / 36000000u, t / 600000u % 60, t / 10000u % 60,
+                  t % 10000u);
+    return buf;
+}
+
+std::string format_date(ISC_DATE d) {
+    std::tm t{};
+    isc_decode_sql_date(&d, &t);
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday);
+    return buf;
+}
+
+std::string hex(const char* p, std::size_t n) {
+    static const char* digits = "0123456789ABCDEF";
+    std::string s = "x'";
+    for (std::size_t i = 0; i < n; ++i) {
+        unsigned char c = static_cast<unsigned char>(p[i]);
+        s += digits[c >> 4];
+        s += digits[c & 15];
+    }
+    return s + "'";
+}
+
+class Runner {
+public:
+    Runner(Db& d) : d_(d) {}
+
+    bool exec(const std::string& sql, std::string& err) {
+        isc_tr_handle tr = 0;
+        if (isc_start_transaction(d_.st, &tr, 1, &d_.db, 0, nullptr)) return fail(err);
+        if (isc_dsql_execute_immediate(d_.st, &d_.db, &tr, 0, sql.c_str(), 3, nullptr)) {
+            err = engine_message(d_.st);
+            isc_rollback_transaction(d_.st, &tr);
+            return false;
+        }
+        if (isc_commit_transaction(d_.st, &tr)) return fail(err);
+        return true;
+    }
+
+    // The whole result of a query as one line of text.
+    std::string query(const std::string& sql) {
+        std::string out, err;
+        isc_tr_handle tr = 0;
+        isc_stmt_handle stmt = 0;
+        if (isc_start_transaction(d_.st, &tr, 1, &d_.db, 0, nullptr)) return "ERROR: " + engine_message(d_.st);
+        std::vector<char> sqlda_mem(XSQLDA_LENGTH(64));
+        XSQLDA* da = reinterpret_cast<XSQLDA*>(sqlda_mem.data());
+        da->version = SQLDA_VERSION1;
+        da->sqln = 64;
+        bool ok = !isc_dsql_allocate_statement(d_.st, &d_.db, &stmt) &&
+                  !isc_dsql_prepare(d_.st, &tr, &stmt, 0, sql.c_str(), 3, da) && da->sqld <= 64;
+        std::vector<std::vector<char>> bufs;
+        std::vector<short> inds(64);
+        if (ok) {
+            bufs.resize(da->sqld);
+            for (int i = 0; i < da->sqld; ++i) {
+                XSQLVAR& v = da->sqlvar[i];
+                std::size_t len = v.sqllen + ((v.sqltype & ~1) == SQL_VARYING ? 2 : 0) + 8;
+                bufs[i].assign(len, 0);
+                v.sqldata = bufs[i].data();
+                v.sqlind = &inds[i];
+            }
+            ok = !isc_dsql_execute(d_.st, &tr, &stmt, 1, nullptr);
+        }
+        int rows = 0;
+        while (ok) {
+            ISC_STATUS rc = isc_dsql_fetch(d_.st, &stmt, 1, da);
+            if (rc == 100) break;
+            if (rc) {
+                ok = false;
+                break;
+            }
+            if (rows++) out += " ; ";
+            for (int i = 0; i < da->sqld; ++i) {
+                if (i) out += " | ";
+                out += value(da->sqlvar[i], tr);
+            }
+        }
+        if (!ok) out = "ERROR: " + engine_message(d_.st);
+        ISC_STATUS_ARRAY st2;
+        if (stmt) isc_dsql_free_statement(st2, &stmt, DSQL_drop);
+        isc_commit_transaction(st2, &tr);
+        return out;
+    }
+
+private:
+    bool fail(std::string& err) {
+        err = engine_message(d_.st);
+        return false;
+    }
+
+    std::string blob_text(ISC_QUAD id, isc_tr_handle& tr) {
+        isc_blob_handle bh = 0;
+        ISC_STATUS_ARRAY st;
+        if (isc_open_blob2(st, &d_.db, &tr, &bh, &id, 0, nullptr)) return "ERROR: " + engine_message(st);
+        std::string s;
+        char seg[8192];
+        for (;;) {
+            unsigned short got = 0;
+            ISC_STATUS rc = isc_get_segment(st, &bh, &got, sizeof seg, seg);
+            if (rc && rc != isc_segment) break;
+            s.append(seg, got);
+        }
+        isc_close_blob(st, &bh);
+        return "'" + s + "'";
+    }
+
+    std::string value(XSQLVAR& v, isc_tr_handle& tr) {
+        if ((v.sqltype & 1) && *v.sqlind < 0) return "NULL";
+        const char* p = v.sqldata;
+        switch (v.sqltype & ~1) {
+            case SQL_VARYING: {
+                short n;
+                std::memcpy(&n, p, 2);
+                return (v.sqlsubtype & 0xff) == 1 ? hex(p + 2, n) : "'" + std::string(p + 2, n) + "'";
+            }
+            case SQL_TEXT:
+                return (v.sqlsubtype & 0xff) == 1 ? hex(p, v.sqllen) : "'" + std::string(p, v.sqllen) + "'";
+            case SQL_SHORT: {
+                short x;
+                std::memcpy(&x, p, 2);
+                return format_scaled(x, v.sqlscale);
+            }
+            case SQL_LONG: {
+                ISC_LONG x;
+                std::memcpy(&x, p, 4);
+                return format_scaled(x, v.sqlscale);
+            }
+            case SQL_INT64: {
+                ISC_INT64 x;
+                std::memcpy(&x, p, 8);
+                return format_scaled(x, v.sqlscale);
+            }
+            case SQL_DOUBLE:
+            case SQL_D_FLOAT: {
+                double x;
+                std::memcpy(&x, p, 8);
+                return format_double(x);
+            }
+            case SQL_FLOAT: {
+                float x;
+                std::memcpy(&x, p, 4);
+                return format_double(x);
+            }
+            case SQL_TIMESTAMP: {
+                ISC_TIMESTAMP ts;
+                std::memcpy(&ts, p, 8);
+                return format_date(ts.timestamp_date) + " " + format_time(ts.timestamp_time);
+            }
+            case SQL_TYPE_DATE: {
+                ISC_DATE d;
+                std::memcpy(&d, p, 4);
+                return format_date(d);
+            }
+            case SQL_TYPE_TIME: {
+                ISC_TIME t;
+                std::memcpy(&t, p, 4);
+                return format_time(t);
+            }
+            case SQL_BOOLEAN: return *p ? "TRUE" : "FALSE";
+            case SQL_BLOB: {
+                ISC_QUAD id;
+                std::memcpy(&id, p, sizeof id);
+                return blob_text(id, tr);
+            }
+        }
+        return "?type " + std::to_string(v.sqltype);
+    }
+
+    Db& d_;
+};
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// Statements of a generated script: comments removed, split at semicolons.
+std::vector<std::string> script_statements(const std::string& text) {
+    std::string clean;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text.compare(i, 2, "/*") == 0) {
+            std::size_t e = text.find("*/", i + 2);
+            i = e == std::string::npos ? text.size() : e + 1;
+            continue;
+        }
+        clean += text[i];
+    }
+    std::vector<std::string> out;
+    std::stringstream ss(clean);
+    std::string stmt;
+    while (std::getline(ss, stmt, ';')) {
+        stmt = trim(stmt);
+        if (!stmt.empty() && !starts_with_word(stmt, "COMMIT")) out.push_back(stmt);
+    }
+    return out;
+}
+
+std::vector<char> dpb_for(const std::string& charset) {
+    std::vector<char> dpb{isc_dpb_version1};
+    auto add = [&](char tag, const std::string& v) {
+        dpb.push_back(tag);
+        dpb.push_back(static_cast<char>(v.size()));
+        dpb.insert(dpb.end(), v.begin(), v.end());
+    };
+    add(isc_dpb_user_name, "SYSDBA");
+    add(isc_dpb_lc_ctype, charset);
+    return dpb;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 5) {
+        std::cerr << "usage: sqlcases <firebird-root> <work-dir> <cases-file> <declaration.sql>...\n";
+        return 2;
+    }
+    setenv("FIREBIRD", argv[1], 1);
+    const std::string work = argv[2], cases_path = argv[3];
+    std::filesystem::create_directories(work);
+    const std::string db_path = std::filesystem::absolute(work).string() + "/cases.fdb";
+    std::filesystem::remove(db_path);
+
+    std::ifstream cases(cases_path);
+    if (!cases) {
+        std::cerr << "cannot read " << cases_path << "\n";
+        return 2;
+    }
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(cases, l);) lines.push_back(l);
+
+    std::string db_charset = "NONE", conn_charset = "UTF8";
+    for (const std::string& raw : lines) {
+        std::string l = trim(raw);
+        if (l.rfind("@database-charset ", 0) == 0) db_charset = trim(l.substr(18));
+        if (l.rfind("@connection-charset ", 0) == 0) conn_charset = trim(l.substr(20));
+    }
+
+    Db d;
+    std::string create = "CREATE DATABASE '" + db_path + "' USER 'SYSDBA' DEFAULT CHARACTER SET " + db_charset;
+    isc_tr_handle none = 0;
+    if (isc_dsql_execute_immediate(d.st, &d.db, &none, 0, create.c_str(), 3, nullptr)) {
+        std::cerr << "cannot create " << db_path << ": " << engine_message(d.st) << "\n";
+        return 1;
+    }
+    isc_detach_database(d.st, &d.db);
+    std::vector<char> dpb = dpb_for(conn_charset);
+    if (isc_attach_database(d.st, 0, db_path.c_str(), &d.db, static_cast<short>(dpb.size()), dpb.data())) {
+        std::cerr << "cannot attach " << db_path << ": " << engine_message(d.st) << "\n";
+        return 1;
+    }
+
+    Runner run(d);
+    for (int i = 4; i < argc; ++i) {
+        for (const std::string& stmt : script_statements(read_file(argv[i]))) {
+            std::string err;
+            if (!run.exec(stmt, err)) {
+                std::cerr << argv[i] << ": declaration failed: " << err << "\n" << stmt << "\n";
+                return 1;
+            }
+        }
+    }
+
+    int passed = 0, failed = 0;
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+        std::string l = trim(lines[n]);
+        if (l.empty() || l[0] == '#' || l[0] == '@') continue;
+        std::string where = cases_path + ":" + std::to_string(n + 1);
+        if (l[0] == '!') {
+            std::string err;
+            if (!run.exec(trim(l.substr(1)), err)) {
+                std::cout << where << ": statement failed: " << err << "\n";
+                ++failed;
+            }
+            continue;
+        }
+        std::size_t arrow = l.find(" => ");
+        if (arrow == std::string::npos) {
+            std::cout << where << ": no ' => ' in case\n";
+            ++failed;
+            continue;
+        }
+        std::string expr = trim(l.substr(0, arrow)), expected = trim(l.substr(arrow + 4));
+        std::string sql = starts_with_word(expr, "SELECT") || starts_with_word(expr, "WITH")
+                              ? expr
+                              : "SELECT " + expr + " FROM RDB$DATABASE";
+        std::string got = run.query(sql);
+        if (got == expected) {
+            ++passed;
+        } else {
+            ++failed;
+            std::cout << where << ": " << expr << "\n  expected: " << expected << "\n  got:      " << got << "\n";
+        }
+    }
+    isc_detach_database(d.st, &d.db);
+    std::filesystem::remove(db_path);
+    std::cout << passed << " passed, " << failed << " failed\n";
+    return failed ? 1 : 0;
+}

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Makes a private Firebird root for embedded use: the system engine's files, and a
+# firebird.conf that lets UDF libraries load from the given directories only.
+#   tools/fbroot.sh <root-dir> <udf-dir>[;<udf-dir>...]
+set -euo pipefail
+root=$1 udfdirs=$2
+msg=$(find /usr/lib -path '*/firebird/3.0/firebird.msg' -print -quit 2>/dev/null || true)
+if [ -z "$msg" ]; then
+  echo "fbroot: Firebird 3 engine files not found (package firebird3.0-server-core)" >&2
+  exit 1
+fi
+fbdir=$(dirname "$msg")
+mkdir -p "$root"
+for f in firebird.msg intl plugins lib; do
+  ln -sfn "$fbdir/$f" "$root/$f"
+done
+cp "$fbdir/plugins.conf" "$root/plugins.conf" 2>/dev/null || cp /etc/firebird/3.0/plugins.conf "$root/plugins.conf"
+conf=/etc/firebird/3.0/firebird.conf
+[ -f "$conf" ] || conf="$fbdir/firebird.conf"
+{
+  grep -v -E '^[[:space:]]*UdfAccess' "$conf" || true
+  echo "UdfAccess = Restrict $udfdirs"
+} > "$root/firebird.conf"
