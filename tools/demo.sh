@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# The main job: installs what is missing, builds both libraries, creates an
+# embedded demo database with every function declared, and prints a showcase query.
+#   tools/demo.sh            then: FIREBIRD=demo/fbroot isql-fb demo/demo.fdb
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash tools/setup.sh
+cmake -S . -B build -G Ninja -DTAVRO_TESTS=OFF > /dev/null
+cmake --build build -j "$(nproc 2>/dev/null || echo 2)" > /dev/null
+echo "Built: $(ls build/lib/*.so | tr '\n' ' ')"
+
+demo=$(pwd)/demo
+rm -rf "$demo/demo.fdb"
+mkdir -p "$demo"
+bash tools/fbroot.sh "$demo/fbroot" "$(pwd)/build/lib"
+export FIREBIRD=$demo/fbroot
+echo "CREATE DATABASE '$demo/demo.fdb' USER 'SYSDBA';" | isql-fb -q -b
+isql-fb -q -b -i build/sql/tavro_udf.sql "$demo/demo.fdb"
+isql-fb -q -b -i build/sql/tavro_file.sql "$demo/demo.fdb"
+n=$(echo "SET LIST ON; SELECT COUNT(*) AS N FROM RDB\$FUNCTIONS WHERE RDB\$MODULE_NAME IS NOT NULL;" \
+    | isql-fb -q "$demo/demo.fdb" | awk '/^N /{print $2}')
+echo "Declared $n functions in $demo/demo.fdb"
+echo
+isql-fb -q -ch UTF8 -i tools/showcase.sql "$demo/demo.fdb"
+echo
+echo "Try it: FIREBIRD=$demo/fbroot isql-fb -ch UTF8 $demo/demo.fdb"
