@@ -95,6 +95,8 @@ void load() {
 const std::set<std::string> firebird_names = {
     // reserved words
     "character", "hour", "left", "lower", "minute", "month", "right", "second", "upper", "year",
+    // keywords that can be declared but not called unquoted (name followed by "(")
+    "millisecond", "week",
     // built-in functions
     "abs", "acos", "ascii_char", "ascii_val", "asin", "atan", "atan2", "bin_and", "bin_not", "bin_or", "bin_shl",
     "bin_shr", "bin_xor", "bit_length", "ceil", "ceiling", "char_length", "character_length", "char_to_uuid",
