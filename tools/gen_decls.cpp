@@ -89,7 +89,7 @@ void load() {
     }
 }
 
-// Entry-point names that Firebird 3 reserves, or that name one of its built-in
+// Entry-point names that Firebird 3 reserves or cannot call unquoted, or that name one of its built-in
 // functions (a declaration would silently take the built-in's place in the whole
 // database). Their SQL names carry the prefix below; the entry point keeps its name.
 const std::set<std::string> firebird_names = {
@@ -209,8 +209,8 @@ std::string reference() {
          "engine frees (`FREE_IT`), or, for BLOB results, through the last (hidden) argument (`RETURNS PARAMETER n`).\n";
     s += "- `CSTRING` arguments and results without a character set take the connection's bytes as they are "
          "(declare the database with a single-byte character set, or `NONE`, for the text families).\n";
-    s += "- SQL names equal the entry-point names, except for names that Firebird 3 reserves or that name one of "
-         "its built-in functions: those are declared with the prefix `" + renamed_prefix +
+    s += "- SQL names equal the entry-point names, except for names that Firebird 3 reserves or cannot call "
+         "unquoted (such as `week`), or that name one of its built-in functions: those are declared with the prefix `" + renamed_prefix +
          "` (for example `" + renamed_prefix + "upper`), so that the built-in keeps its meaning. Renamed here:";
     std::vector<std::string> renamed;
     for (const Entry& e : entries)
