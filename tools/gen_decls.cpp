@@ -89,9 +89,9 @@ void load() {
     }
 }
 
-// Entry-point names that Firebird 3 reserves or cannot call unquoted, or that name one of its built-in
-// functions (a declaration would silently take the built-in's place in the whole
-// database). Their SQL names carry the prefix below; the entry point keeps its name.
+// Entry-point names that Firebird 3 reserves or cannot call unquoted, or that name
+// one of its built-in functions (a declaration would silently take the built-in's
+// place in the whole database). Their SQL names carry the prefix below; the entry point keeps its name.
 const std::set<std::string> firebird_names = {
     // reserved words
     "character", "hour", "left", "lower", "minute", "month", "right", "second", "upper", "year",
