@@ -89,12 +89,14 @@ void load() {
     }
 }
 
-// Entry-point names that Firebird 3 reserves, or that name one of its built-in
-// functions (a declaration would silently take the built-in's place in the whole
-// database). Their SQL names carry the prefix below; the entry point keeps its name.
+// Entry-point names that Firebird 3 reserves or cannot call unquoted, or that name
+// one of its built-in functions (a declaration would silently take the built-in's
+// place in the whole database). Their SQL names carry the prefix below; the entry point keeps its name.
 const std::set<std::string> firebird_names = {
     // reserved words
     "character", "hour", "left", "lower", "minute", "month", "right", "second", "upper", "year",
+    // keywords that can be declared but not called unquoted (name followed by "(")
+    "millisecond", "week", "size", "space",
     // built-in functions
     "abs", "acos", "ascii_char", "ascii_val", "asin", "atan", "atan2", "bin_and", "bin_not", "bin_or", "bin_shl",
     "bin_shr", "bin_xor", "bit_length", "ceil", "ceiling", "char_length", "character_length", "char_to_uuid",
@@ -106,7 +108,9 @@ const std::set<std::string> firebird_names = {
 const std::string renamed_prefix = "tavro_";
 
 std::string sql_name(const Entry& e) {
-    return firebird_names.count(e.name) ? renamed_prefix + e.name : e.name;
+    // A leading underscore is no valid start of an unquoted SQL name either.
+    bool needs_prefix = firebird_names.count(e.name) || e.name.empty() || e.name[0] == '_';
+    return needs_prefix ? renamed_prefix + e.name : e.name;
 }
 
 bool in_flavour(const Entry& e, bool fb2) {
@@ -207,8 +211,8 @@ std::string reference() {
          "engine frees (`FREE_IT`), or, for BLOB results, through the last (hidden) argument (`RETURNS PARAMETER n`).\n";
     s += "- `CSTRING` arguments and results without a character set take the connection's bytes as they are "
          "(declare the database with a single-byte character set, or `NONE`, for the text families).\n";
-    s += "- SQL names equal the entry-point names, except for names that Firebird 3 reserves or that name one of "
-         "its built-in functions: those are declared with the prefix `" + renamed_prefix +
+    s += "- SQL names equal the entry-point names, except for names that Firebird 3 reserves or cannot call "
+         "unquoted (such as `week`, or a name that starts with `_`), or that name one of its built-in functions: those are declared with the prefix `" + renamed_prefix +
          "` (for example `" + renamed_prefix + "upper`), so that the built-in keeps its meaning. Renamed here:";
     std::vector<std::string> renamed;
     for (const Entry& e : entries)
