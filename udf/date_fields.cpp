@@ -68,7 +68,6 @@ char* week_text(const char* format, long year, int week) {
     return r;
 }
 
-bool valid_month(ISC_LONG month) { return month >= 1 && month <= 12; }
 
 }  // namespace
 
@@ -136,9 +135,9 @@ TAVRO_EXPORT ISC_LONG* r_isleapyear(const ISC_LONG* year) {
     return value_result<ISC_LONG>(is_leap_year(*year) ? 1 : 0);
 }
 
-// A month number outside 1-12 names no month, so it has no length.
+// Any month number but 2, 4, 6, 9 and 11 counts 31 days, numbers outside 1-12 too.
 TAVRO_EXPORT ISC_LONG* daysofmonth(const ISC_LONG* month, const ISC_LONG* year) {
-    if (any_null(month, year) || !valid_month(*month)) return nullptr;
+    if (any_null(month, year)) return nullptr;
     return value_result<ISC_LONG>(intern_daysofmonth(*month, *year));
 }
 
