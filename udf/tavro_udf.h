@@ -116,15 +116,12 @@ inline ISC_TIMESTAMP encode_timestamp(const std::tm& t) {
     return ts;
 }
 
-// Days from 1 January 1900 (day 0) to the date; before 1900 only the day's
-// position within its own year.
+// Days from 1 January 1900 (day 0) to the date, the time of day ignored. From 1900
+// on this is the sum of the year and month lengths; before 1900 it runs on into
+// negative numbers, so differences across 1900 stay true.
 inline long intern_dtime(const ISC_TIMESTAMP& ts) {
-    std::tm t = decode_timestamp(ts);
-    long year = static_cast<long>(t.tm_year) + 1900;
-    long days = 0;
-    for (long y = 1900; y < year; ++y) days += is_leap_year(y) ? 366 : 365;
-    for (int m = 1; m <= t.tm_mon; ++m) days += intern_daysofmonth(m, year);
-    return days + t.tm_mday - 1;
+    constexpr long day_of_1900 = 15020;  // 1 January 1900 as an engine day number
+    return static_cast<long>(ts.timestamp_date) - day_of_1900;
 }
 
 // 1 = Sunday ... 7 = Saturday.

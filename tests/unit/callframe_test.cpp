@@ -111,7 +111,8 @@ TEST(Calendar, DayCountFrom1900) {
     } cases[] = {
         {1900, 1, 1, 0},      {1900, 3, 1, 59},      {2000, 1, 1, 36524}, {1900, 12, 31, 364},
         {1901, 1, 1, 365},    {2009, 9, 25, 40079},  // 55099 - 15020, the engine's day of 1900-01-01
-        {1899, 12, 31, 364},                         // before 1900: only the position in its own year
+        {1899, 12, 31, -1},   {1800, 1, 1, -36524},  // before 1900 the count runs on below zero
+        {1, 1, 1, -693595},
     };
     for (const Case& c : cases) EXPECT_EQ(intern_dtime(ts(c.y, c.m, c.d, 23, 59, 59)), c.count) << c.y;
 }
