@@ -11,9 +11,16 @@ if [ -z "$msg" ]; then
 fi
 fbdir=$(dirname "$msg")
 mkdir -p "$root"
-for f in firebird.msg intl plugins lib; do
+for f in firebird.msg plugins lib; do
   ln -sfn "$fbdir/$f" "$root/$f"
 done
+# The character-set module must be a real file inside the root: loaded through a
+# symlink from an absolute root, it registers no character set, and every
+# WIN1252 or ISO8859_1 text fails with "CHARACTER SET ... is not installed".
+[ -L "$root/intl" ] && rm "$root/intl"
+mkdir -p "$root/intl"
+cp -f "$fbdir/intl/libfbintl.so" "$root/intl/libfbintl.so"
+ln -sfn "$fbdir/intl/fbintl.conf" "$root/intl/fbintl.conf"
 cp "$fbdir/plugins.conf" "$root/plugins.conf" 2>/dev/null || cp /etc/firebird/3.0/plugins.conf "$root/plugins.conf"
 conf=/etc/firebird/3.0/firebird.conf
 [ -f "$conf" ] || conf="$fbdir/firebird.conf"
