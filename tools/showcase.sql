@@ -4,6 +4,12 @@ SELECT
   addmonth(NULL, 1) AS "addmonth NULL",
   addyear(TIMESTAMP '2008-02-29 00:00:00', 1) AS "addyear Feb 29 2008 + 1",
   incdate(TIMESTAMP '2009-01-31 00:00:00', 1, 1, 0) AS "incdate Jan 31 +1d +1m",
-  addsecond(TIMESTAMP '2009-12-31 23:59:59', 1) AS "addsecond New Year",
+  ageinyears(TIMESTAMP '1970-06-15 00:00:00', TIMESTAMP '2009-06-14 00:00:00') AS "ageinyears",
+  kalenderwoche(TIMESTAMP '2010-01-03 00:00:00') AS "ISO week of 2010-01-03",
+  osterdatum(2009) AS "Easter 2009",
+  cmonthlonglang(TIMESTAMP '2009-03-01 00:00:00', 'de') AS "March in German",
+  cdowlonglang(TIMESTAMP '2009-09-22 00:00:00', 'is') AS "Tuesday in Icelandic",
+  numinwords(3.25, 2, 'fr') AS "numinwords 3.25 fr",
+  fact(10) AS "fact(10)",
   fileversion() AS "fileversion"
 FROM rdb$database;
