@@ -3,6 +3,7 @@
 
 #include <ibase.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -15,9 +16,10 @@
 namespace standin {
 
 // ib_util_malloc is replaced in the test binary; it counts what the library takes.
+// Atomic, because some tests call the library from several threads at once.
 struct Allocations {
-    static inline long count = 0;
-    static inline long last_size = 0;
+    static inline std::atomic<long> count = 0;
+    static inline std::atomic<long> last_size = 0;
 };
 
 // Frees a result block as the engine does after copying the value.
