@@ -60,8 +60,10 @@ F round_half_up(F x, F tolerance = 0) {
 }
 
 // w / 10^decimals for a whole w below 2^53. One division by an exact power gives
-// the double nearest the decimal result (2.68, not the 2.6800000000000002 of two
-// divisions by 10). A nonzero w limits decimals to about 340 (see whole_from).
+// the double nearest the decimal result; dividing by 10 once per place misses it,
+// mostly when each quotient is a double (7 / 10 / 10 is 0.069999999999999993, not
+// 0.07), now and then even at extended precision. A nonzero w limits decimals to
+// about 340 (see whole_from).
 double unscale(double w, int decimals) {
     if (w == 0) return 0.0;
     if (decimals <= exact_pow10_max) return stored(w / exact_pow10[decimals]);

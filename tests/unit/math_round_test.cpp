@@ -122,6 +122,8 @@ TEST(MathRound, CommercialRoundingGoesAwayFromZeroWithTolerance) {
                      {1.25e-20, 21, 1.3e-20},
                      {1.25e-25, 26, 1.3e-25},
                      {1.015, 2, 1.02},
+                     {0.07, 2, 0.07},
+                     {0.0028765, 6, 0.002877},  // 2877 / 10^6, the nearest double
                      {infinity, 2, infinity},
                      {-infinity, 0, -infinity},
                  });
@@ -173,6 +175,7 @@ TEST(MathRound, HalfToEvenOnlyForExactTies) {
                      {0.125, 2, 0.12},
                      {0.375, 2, 0.38},
                      {1.115, 2, 1.12},  // 1.115 * 100 is the double 111.5: a tie
+                     {0.07, 2, 0.07},   // 7 / 100, not 7 / 10 / 10
                      {1.045, 2, 1.04},  // scaled by 10 twice, the double 104.5: a tie
                      {2.675, 2, 2.68},  // 26.75, then 267.5: a tie, to the even 268
                      {1.015, 2, 1.01},  // 101.49999999999999: no tie, no tolerance
@@ -206,6 +209,7 @@ TEST(MathRound, SoftRoundLeavesSmallValues) {
                      {0.9, 0, 0.9},
                      {-0.999, 0, -0.999},
                      {1.0, 0, 1.0},
+                     {0.07, 2, 0.07},
                      {1.015, 2, 1.01},  // 101.49999999999999: no tolerance
                      {1.045, 2, 1.05},
                      {0.0, 3, 0.0},
