@@ -99,12 +99,12 @@ const std::set<std::string> firebird_names = {
     "millisecond", "week", "size", "space",
     // built-in functions
     "abs", "acos", "ascii_char", "ascii_val", "asin", "atan", "atan2", "bin_and", "bin_not", "bin_or", "bin_shl",
-    "bin_shr", "bin_xor", "bit_length", "ceil", "ceiling", "char_length", "character_length", "char_to_uuid",
-    "cos", "cosh", "cot", "dateadd", "datediff", "decode", "exp", "floor", "gen_id", "gen_uuid", "hash", "ln",
-    "log", "log10", "lpad", "maxvalue", "minvalue", "mod", "octet_length", "overlay", "pi", "power", "rand",
-    "replace", "reverse", "round", "rpad", "sign", "sin", "sinh", "sqrt", "tan", "tanh", "trunc", "uuid_to_char",
-    "rdb$get_context", "rdb$set_context", "first_value", "last_value", "lag", "lead", "nth_value", "rank",
-    "dense_rank", "row_number", "list"};
+    "bin_shr", "bin_xor", "bit_length", "ceil", "ceiling", "char_length", "character_length", "char_to_uuid", "cos",
+    "cosh", "cot", "dateadd", "datediff", "decode", "exp", "floor", "gen_id", "gen_uuid", "hash", "ln", "log", "log10",
+    "lpad", "maxvalue", "minvalue", "mod", "octet_length", "overlay", "pi", "power", "rand", "replace", "reverse",
+    "round", "rpad", "sign", "sin", "sinh", "sqrt", "tan", "tanh", "trunc", "uuid_to_char", "rdb$get_context",
+    "rdb$set_context", "first_value", "last_value", "lag", "lead", "nth_value", "rank", "dense_rank", "row_number",
+    "list"};
 const std::string renamed_prefix = "tavro_";
 
 std::string sql_name(const Entry& e) {
@@ -207,13 +207,16 @@ std::string reference() {
     s += "- Every argument is passed by reference and declared with the keyword `NULL`, so SQL NULL reaches the "
          "function as a null pointer: unless a row says otherwise, any NULL argument gives a NULL result. A NULL "
          "blob arrives as a record with a null handle.\n";
-    s += "- Results marked *(never NULL)* are returned `BY VALUE`; all others are returned in a block that the "
-         "engine frees (`FREE_IT`), or, for BLOB results, through the last (hidden) argument (`RETURNS PARAMETER n`).\n";
+    s +=
+        "- Results marked *(never NULL)* are returned `BY VALUE`; all others are returned in a block that the "
+        "engine frees (`FREE_IT`), or, for BLOB results, through the last (hidden) argument (`RETURNS PARAMETER n`).\n";
     s += "- `CSTRING` arguments and results without a character set take the connection's bytes as they are "
          "(declare the database with a single-byte character set, or `NONE`, for the text families).\n";
     s += "- SQL names equal the entry-point names, except for names that Firebird 3 reserves or cannot call "
-         "unquoted (such as `week`, or a name that starts with `_`), or that name one of its built-in functions: those are declared with the prefix `" + renamed_prefix +
-         "` (for example `" + renamed_prefix + "upper`), so that the built-in keeps its meaning. Renamed here:";
+         "unquoted (such as `week`, or a name that starts with `_`), or that name one of its built-in functions: those "
+         "are declared with the prefix `" +
+         renamed_prefix + "` (for example `" + renamed_prefix +
+         "upper`), so that the built-in keeps its meaning. Renamed here:";
     std::vector<std::string> renamed;
     for (const Entry& e : entries)
         if (e.kind != Kind::worker && sql_name(e) != e.name) renamed.push_back("`" + sql_name(e) + "`");
@@ -268,9 +271,10 @@ int main(int argc, char** argv) {
     for (const char* lib : {"tavro_udf", "tavro_file"}) {
         std::string decl = std::string("/* ") + lib + ": declarations for the Firebird " + (fb2 ? "2" : "1.5") +
                            " client build. Generated; do not edit.\n"
-                           "   Run into a database with isql: isql-fb -i " + lib + ".sql <database> */\n\n";
-        std::string drop = std::string("/* ") + lib + ": removes every declaration of " + lib +
-                           ".sql. Generated; do not edit. */\n\n";
+                           "   Run into a database with isql: isql-fb -i " +
+                           lib + ".sql <database> */\n\n";
+        std::string drop =
+            std::string("/* ") + lib + ": removes every declaration of " + lib + ".sql. Generated; do not edit. */\n\n";
         std::vector<std::string> exports;
         for (const Entry& e : entries) {
             if (e.lib != lib || !in_flavour(e, fb2)) continue;

@@ -22,7 +22,7 @@ struct Moment {
 Moment moment(const ISC_TIMESTAMP& ts) {
     std::tm t = decode_timestamp(ts);
     return Moment{t.tm_year + 1900LL, t.tm_mon, t.tm_mday, t.tm_hour * 3600LL + t.tm_min * 60LL + t.tm_sec,
-                  intern_dtime(ts), t.tm_wday};
+                  intern_dtime(ts),   t.tm_wday};
 }
 
 // Anniversary points: (month, day, time of day) within the year, (day, time of
@@ -90,8 +90,7 @@ ISC_LONG* age(Rule rule, const ISC_TIMESTAMP* from, const ISC_TIMESTAMP* to, boo
 // The limits are applied to the exact age, so a switched-on limit is returned even
 // when the age itself would not fit an INTEGER.
 ISC_LONG* age_threshold(Rule rule, const ISC_TIMESTAMP* from, const ISC_TIMESTAMP* to, const ISC_LONG* min,
-                        const ISC_LONG* minflag, const ISC_LONG* max, const ISC_LONG* maxflag,
-                        bool null_if_negative) {
+                        const ISC_LONG* minflag, const ISC_LONG* max, const ISC_LONG* maxflag, bool null_if_negative) {
     if (any_null(from, to, min, minflag, max, maxflag)) return nullptr;
     long long v = rule(moment(*from), moment(*to));
     if (*minflag == 1 && v < *min) {

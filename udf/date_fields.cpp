@@ -68,7 +68,6 @@ char* week_text(const char* format, long year, int week) {
     return r;
 }
 
-
 }  // namespace
 
 TAVRO_EXPORT ISC_LONG* dayofmonth(const ISC_TIMESTAMP* ts) {

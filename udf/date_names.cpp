@@ -22,6 +22,7 @@ constexpr int german = 1;
 // one row per language number; row 0, English, doubles as the search keys of
 // datetostrlang. Results carrying them are declared CHARACTER SET WIN1252, so the
 // engine transliterates them for the client.
+// clang-format off
 constexpr const char* DOW[] = {
     // 0 uk
     "Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday",
@@ -82,6 +83,8 @@ constexpr const char* DOW[] = {
     // 28 w2
     "dimenge", "londi", "m\xE5rdi", "mierkidi", "djudi", "v\xE9nrdi", "semdi",
 };
+// clang-format on
+// clang-format off
 constexpr const char* DOWSHORT[] = {
     // 0 uk
     "Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat",
@@ -142,6 +145,8 @@ constexpr const char* DOWSHORT[] = {
     // 28 w2
     "dimenge", "londi", "m\xE5rdi", "mierkidi", "djudi", "v\xE9nrdi", "semdi",
 };
+// clang-format on
+// clang-format off
 constexpr const char* MONTH[] = {
     // 0 uk
     "January", "February", "March", "April", "May", "June", "July", "August", "September", "October", "November", "December",
@@ -202,6 +207,7 @@ constexpr const char* MONTH[] = {
     // 28 w2
     "djanv\xEE", "fevr\xEE", "m\xE5ss", "avri", "may", "djun", "djulete", "awousse", "setimbe", "oct\xF4" "be", "n\xF4vimbe", "decimbe",
 };
+// clang-format on
 
 static_assert(std::size(DOW) == languages * 7 && std::size(DOWSHORT) == languages * 7);
 static_assert(std::size(MONTH) == languages * 12);
@@ -308,8 +314,7 @@ void put_run(TextOut& out, char c, std::size_t len, const std::tm& t, const char
             else if (len == 2) put_number(out, "%02d", v);
             return;
         }
-        default:
-            out.put(run, len);
+        default: out.put(run, len);
     }
 }
 

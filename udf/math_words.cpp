@@ -13,6 +13,7 @@ namespace {
 // The words for the digits 0 to 9 and for the decimal point, one row per language
 // number plus one; row 0 (the plain characters) is never selected. Windows-1252
 // text: the Breton apostrophe is 0x92. Luxembourgish counts "null, eent, zwee".
+// clang-format off
 constexpr const char* NUM[30][11] = {
     {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "."},  // (none)
     {"zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "dot"},  // uk
@@ -45,6 +46,7 @@ constexpr const char* NUM[30][11] = {
     {"null", "eent", "zwee", "dr\xE4i", "v\xE9ier", "f\xEBnnef", "sechs", "siwen", "aacht", "n\xE9ng", ","},  // lu
     {"z\xE9r\xF4", "onk", "deus", "troes", "cwate", "c\xE9nk", "sh\xEEjh", "set", "\xFBt", "no\xFBv", ","},  // w2
 };
+// clang-format on
 
 // "%.10f" of the value must fit this buffer; larger magnitudes have no spelling.
 constexpr std::size_t number_room = 32;

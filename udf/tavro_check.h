@@ -5,13 +5,13 @@
 #include "tavro_tokens.h"
 
 #define TAVRO_FAMILY(id, title, fb2_only)
-#define TAVRO_FN(name, result, args, doc)                                                  \
-    static_assert(::tavro::sql::Signature<result args, decltype(&name)>::free_it,        \
+#define TAVRO_FN(name, result, args, doc)                                         \
+    static_assert(::tavro::sql::Signature<result args, decltype(&name)>::free_it, \
                   #name ": C signature does not match its declaration");
-#define TAVRO_FN_BYVALUE(name, result, args, doc)                                          \
-    static_assert(::tavro::sql::Signature<result args, decltype(&name)>::by_value,       \
+#define TAVRO_FN_BYVALUE(name, result, args, doc)                                  \
+    static_assert(::tavro::sql::Signature<result args, decltype(&name)>::by_value, \
                   #name ": C signature does not match its declaration");
-#define TAVRO_FN_BLOB(name, args, doc)                                                     \
+#define TAVRO_FN_BLOB(name, args, doc)                                                        \
     static_assert(::tavro::sql::Signature<::tavro::sql::Blob args, decltype(&name)>::free_it, \
                   #name ": C signature does not match its declaration");
 #define TAVRO_WORKER(name, doc) static_assert(sizeof(&name) > 0, #name " is not defined");

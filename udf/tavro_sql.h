@@ -39,12 +39,24 @@ struct Scalar {
     static constexpr Charset charset = Charset::none;
 };
 
-struct Integer : Scalar<ISC_LONG> { static constexpr const char* name = "INTEGER"; };
-struct Smallint : Scalar<ISC_SHORT> { static constexpr const char* name = "SMALLINT"; };
-struct Double : Scalar<double> { static constexpr const char* name = "DOUBLE PRECISION"; };
-struct Timestamp : Scalar<ISC_TIMESTAMP> { static constexpr const char* name = "TIMESTAMP"; };
-struct Date : Scalar<ISC_DATE> { static constexpr const char* name = "DATE"; };
-struct Time : Scalar<ISC_TIME> { static constexpr const char* name = "TIME"; };
+struct Integer : Scalar<ISC_LONG> {
+    static constexpr const char* name = "INTEGER";
+};
+struct Smallint : Scalar<ISC_SHORT> {
+    static constexpr const char* name = "SMALLINT";
+};
+struct Double : Scalar<double> {
+    static constexpr const char* name = "DOUBLE PRECISION";
+};
+struct Timestamp : Scalar<ISC_TIMESTAMP> {
+    static constexpr const char* name = "TIMESTAMP";
+};
+struct Date : Scalar<ISC_DATE> {
+    static constexpr const char* name = "DATE";
+};
+struct Time : Scalar<ISC_TIME> {
+    static constexpr const char* name = "TIME";
+};
 
 template <int N, Charset C = Charset::none>
 struct Cstring {
@@ -90,8 +102,7 @@ struct Signature<R(A...), FR (*)(FA...)> {
     static constexpr bool by_value = args_match && std::is_same_v<typename R::value, FR>;
 };
 template <class R, class... A, class FR, class... FA>
-    requires(sizeof...(A) != sizeof...(FA))
-struct Signature<R(A...), FR (*)(FA...)> {
+requires(sizeof...(A) != sizeof...(FA)) struct Signature<R(A...), FR (*)(FA...)> {
     static constexpr bool args_match = false;
     static constexpr bool free_it = false;
     static constexpr bool by_value = false;

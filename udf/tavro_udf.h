@@ -87,9 +87,7 @@ inline TextOut text_block(char*& block) {
 // ---- Dates and times -------------------------------------------------------
 
 // Gregorian leap year on the full year number.
-constexpr bool is_leap_year(long year) {
-    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
+constexpr bool is_leap_year(long year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
 // Month length, month counted 1-12; any other month number has 31 days.
 constexpr int intern_daysofmonth(long month, long year) {
