@@ -120,13 +120,13 @@ TEST(DateFields, EveryDayOf1901To2099) {
                                   std::to_string(static_cast<unsigned>(d.day()));
         const long expected[][2] = {
             {get(dayofmonth, t), static_cast<long>(static_cast<unsigned>(d.day()))},
-            {get(dayofweek, t), wd.c_encoding() + 1L},
+            {get(dayofweek, t), static_cast<long>(wd.c_encoding()) + 1},
             {get(r_weekday, t), static_cast<long>(wd.c_encoding())},
             {get(r_dow, t), static_cast<long>(wd.iso_encoding())},
             {get(dayofyear, t), yday + 1L},
             {get(r_yearday, t), yday},
             {get(month, t), static_cast<long>(mon)},
-            {get(quarter, t), (mon - 1) / 3 + 1L},
+            {get(quarter, t), static_cast<long>(mon - 1) / 3 + 1},
             {get(year, t), y},
             {get(isleapyear, t), d.year().is_leap() ? 1L : 0L},
             {get(week, t), s_week},
