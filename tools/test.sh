@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Every test: both client builds with warnings as errors (unit, declaration and
-# engine tests), then the unit tests again under AddressSanitizer and
-# UndefinedBehaviorSanitizer. Ends with one line "N passed, N failed".
+# engine tests), the unit tests again under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and, as root on x86, the Firebird 2 client build in
+# a 32-bit Debian against the 32-bit engine (TAVRO_I386=0 leaves that out).
+# Ends with one line "N passed, N failed".
 set -uo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh --tests || exit 1
@@ -21,10 +23,12 @@ run() {  # run <build-dir> <ctest args...> -- <cmake args...>
     broken=$((broken + 1))
     return
   fi
-  local out
-  out=$(ctest --test-dir "$dir" -j "$jobs" --output-on-failure "${ctest_args[@]}" 2>&1)
+  count "$(ctest --test-dir "$dir" -j "$jobs" --output-on-failure "${ctest_args[@]}" 2>&1)"
+}
+
+count() {  # count <ctest output>: shows it without the progress lines and adds up its totals
+  local out=$1 line total bad
   echo "$out" | grep -v -E '^ *(Start|[0-9]+/[0-9]+ Test) ' | grep -v '^$'
-  local line total bad
   line=$(echo "$out" | grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' | tail -1)
   total=$(echo "$line" | sed -E 's/.*out of ([0-9]+).*/\1/')
   bad=$(echo "$line" | sed -E 's/.* ([0-9]+) tests failed.*/\1/')
@@ -36,6 +40,13 @@ run() {  # run <build-dir> <ctest args...> -- <cmake args...>
 run build-fb2 -- -DTAVRO_FB_CLIENT=2
 run build-fb15 -- -DTAVRO_FB_CLIENT=15
 run build-asan -L unit -- -DTAVRO_FB_CLIENT=2 -DTAVRO_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+
+if [ "${TAVRO_I386:-1}" != 0 ] && [ "$(id -u)" -eq 0 ] && [[ "$(uname -m)" =~ ^(x86_64|i[3-6]86)$ ]]; then
+  echo "== i386: 32-bit Debian chroot"
+  count "$(bash tools/test-i386.sh 2>&1)"
+else
+  echo "== i386: skipped (needs root on x86; TAVRO_I386=0 turns it off)"
+fi
 
 [ "$broken" -eq 0 ] || echo "$broken build(s) failed"
 echo "$passed passed, $failed failed"
