@@ -6,22 +6,22 @@ using namespace tavro;
 
 namespace {
 
-// Month move shared by addmonth and incdate. Positions are counted in 64 bits with
-// floor division, so any n is defined and months before 1900 fall where the
-// calendar puts them. False when the result leaves the engine's range.
-bool move_months(std::tm& t, long long n) {
+// Month move shared by addmonth and incdate: sets the month and cuts the day to
+// the end of the target month, and returns the full year. Positions are counted
+// in 64 bits with floor division, so any n is defined and months before 1900 fall
+// where the calendar puts them.
+long long move_months(std::tm& t, long long n) {
     long long p = static_cast<long long>(t.tm_year) * 12 + t.tm_mon + n;
     long long year = p / 12 - ((p % 12) < 0);
     int mon = static_cast<int>(p - year * 12);
-    if (!year_in_range(year + 1900)) return false;
+    year += 1900;
     if (mon == 1 && t.tm_mday > 28) {
-        t.tm_mday = is_leap_year(static_cast<long>(year + 1900)) ? 29 : 28;
+        t.tm_mday = is_leap_year(static_cast<long>(year)) ? 29 : 28;
     } else if (t.tm_mday > 30 && (mon == 3 || mon == 5 || mon == 8 || mon == 10)) {
         t.tm_mday = 30;
     }
     t.tm_mon = mon;
-    t.tm_year = static_cast<int>(year);
-    return true;
+    return year;
 }
 
 bool move_years(std::tm& t, long long n) {
@@ -31,12 +31,27 @@ bool move_years(std::tm& t, long long n) {
     return true;
 }
 
+// No shift of add_seconds_tm spans more years than this, so a calendar step that
+// lands further outside the engine's years can never come back into them.
+constexpr long long year_slack = 10000;
+
 // incdate's calendar part: months, then years, with 29 February of a common year
-// becoming the 28th.
+// becoming the 28th. Only the finished result has to lie in the engine's years:
+// a step beyond 9999 or before 1 may still be brought back by the years or days
+// that follow it.
 bool move_months_years(std::tm& t, long long months, long long years) {
-    if (!move_months(t, months) || !move_years(t, years)) return false;
-    if (t.tm_mon == 1 && t.tm_mday > 28 && !is_leap_year(t.tm_year + 1900L)) t.tm_mday = 28;
+    long long year = move_months(t, months) + years;
+    if (year < 1 - year_slack || year > 9999 + year_slack) return false;
+    if (t.tm_mon == 1 && t.tm_mday > 28 && !is_leap_year(static_cast<long>(year))) t.tm_mday = 28;
+    t.tm_year = static_cast<int>(year - 1900);
     return true;
+}
+
+// incdate's and incdatetime's move by seconds after the calendar part; the
+// adder skips its range test for a move within the minute, so it is made here.
+ISC_TIMESTAMP* finish_shift(std::tm& t, long long seconds) {
+    if (!add_seconds_tm(t, seconds) || !year_in_range(t.tm_year + 1900LL)) return nullptr;
+    return gen_ib_date(&t);
 }
 
 ISC_TIMESTAMP* add_units(const ISC_TIMESTAMP* ts, const ISC_LONG* n, long long unit) {
@@ -60,7 +75,9 @@ TAVRO_EXPORT ISC_TIMESTAMP* addyear(const ISC_TIMESTAMP* ts, const ISC_LONG* n) 
 TAVRO_EXPORT ISC_TIMESTAMP* addmonth(const ISC_TIMESTAMP* ts, const ISC_LONG* n) {
     if (any_null(ts, n)) return nullptr;
     std::tm t = decode_timestamp(*ts);
-    if (!move_months(t, *n)) return nullptr;
+    long long year = move_months(t, *n);
+    if (!year_in_range(year)) return nullptr;
+    t.tm_year = static_cast<int>(year - 1900);
     return gen_ib_date(&t);
 }
 
@@ -75,8 +92,7 @@ TAVRO_EXPORT ISC_TIMESTAMP* incdate(const ISC_TIMESTAMP* ts, const ISC_LONG* day
     if (any_null(ts, days, months, years)) return nullptr;
     std::tm t = decode_timestamp(*ts);
     if (!move_months_years(t, *months, *years)) return nullptr;
-    if (!add_seconds_tm(t, *days * 86400LL)) return nullptr;
-    return gen_ib_date(&t);
+    return finish_shift(t, *days * 86400LL);
 }
 
 TAVRO_EXPORT ISC_TIMESTAMP* incdatetime(const ISC_TIMESTAMP* ts, const ISC_LONG* days, const ISC_LONG* months,
@@ -85,9 +101,7 @@ TAVRO_EXPORT ISC_TIMESTAMP* incdatetime(const ISC_TIMESTAMP* ts, const ISC_LONG*
     if (any_null(ts, days, months, years, hours, minutes, seconds)) return nullptr;
     std::tm t = decode_timestamp(*ts);
     if (!move_months_years(t, *months, *years)) return nullptr;
-    long long shift = *days * 86400LL + *hours * 3600LL + *minutes * 60LL + *seconds;
-    if (!add_seconds_tm(t, shift)) return nullptr;
-    return gen_ib_date(&t);
+    return finish_shift(t, *days * 86400LL + *hours * 3600LL + *minutes * 60LL + *seconds);
 }
 
 #include "tavro_check.h"

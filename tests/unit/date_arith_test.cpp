@@ -119,6 +119,21 @@ TEST(DateArith, IncdatetimeAddsTheTimeAsOneCount) {
     EXPECT_EQ(inct(ts(2000, 1, 1), 60000, 0, 0, 0, 0, 0), "2164-04-10 00:00:00.0000");
 }
 
+// Only the finished result has to lie in the years 1 to 9999: a month move that
+// passes beyond them is brought back by the years and days that follow it.
+TEST(DateArith, IncdateStepsMayPassTheEnginesYears) {
+    EXPECT_EQ(inc(ts(9999, 12, 15, 6), 0, 1, -1), "9999-01-15 06:00:00.0000");
+    EXPECT_EQ(inc(ts(9999, 12, 20), -30, 1, 0), "9999-12-21 00:00:00.0000");
+    EXPECT_EQ(inc(ts(1, 1, 15), 0, -1, 1), "0001-12-15 00:00:00.0000");
+    EXPECT_EQ(inc(ts(1, 1, 15), 31, -1, 0), "0001-01-15 00:00:00.0000");
+    EXPECT_EQ(inc(ts(9999, 1, 31), 0, 0, 1), "NULL");
+    EXPECT_EQ(inc(ts(9999, 12, 15), 0, 1, 0), "NULL");
+    EXPECT_EQ(inc(ts(9999, 12, 15), 1, 1, 0), "NULL");
+    EXPECT_EQ(inc(ts(1, 1, 15), 0, -1, 0), "NULL");
+    EXPECT_EQ(inct(ts(9999, 12, 31, 23), 0, 1, -1, 1, 0, 0), "9999-02-01 00:00:00.0000");
+    EXPECT_EQ(inct(ts(9999, 12, 31, 23), 0, 0, 0, 1, 0, 0), "NULL");
+}
+
 TEST(DateArith, ResultsOutsideTheEnginesYearsAreNull) {
     ISC_TIMESTAMP t = ts(2009, 1, 1);
     ISC_LONG big = INT_MAX, small = INT_MIN, zero = 0;
