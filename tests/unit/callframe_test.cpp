@@ -163,3 +163,9 @@ TEST(AddSeconds, LeavingTheEnginesYearsGivesNull) {
     EXPECT_EQ(Allocations::count, before);
     EXPECT_EQ(moved(ts(9999, 12, 31, 23, 59, 58), 1), "9999-12-31 23:59:59.0000");
 }
+
+TEST(DateCodec, MsecInDayIsOneDayInEngineTimeUnits) {
+    EXPECT_EQ(msec_in_day, 864000000.0);
+    const ISC_TIMESTAMP noon = ts(2009, 9, 25, 12);
+    EXPECT_EQ(noon.timestamp_time / msec_in_day, 0.5);
+}
