@@ -47,11 +47,10 @@ bool move_months_years(std::tm& t, long long months, long long years) {
     return true;
 }
 
-// incdate's and incdatetime's move by seconds after the calendar part; the
-// adder skips its range test for a move within the minute, so it is made here.
+// incdate's and incdatetime's move by seconds after the calendar part; the adder
+// also tests that the finished date lies in the engine's years.
 ISC_TIMESTAMP* finish_shift(std::tm& t, long long seconds) {
-    if (!add_seconds_tm(t, seconds) || !year_in_range(t.tm_year + 1900LL)) return nullptr;
-    return gen_ib_date(&t);
+    return add_seconds_tm(t, seconds) ? gen_ib_date(&t) : nullptr;
 }
 
 ISC_TIMESTAMP* add_units(const ISC_TIMESTAMP* ts, const ISC_LONG* n, long long unit) {

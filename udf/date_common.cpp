@@ -28,7 +28,7 @@ bool add_seconds_tm(std::tm& t, long long n) {
     long long s = t.tm_sec + n;
     if (s >= 0 && s <= 59) {
         t.tm_sec = static_cast<int>(s);
-        return true;
+        return year_in_range(t.tm_year + 1900LL);
     }
     // Carry or borrow through minutes and hours into a day offset; floor division
     // gives 59 seconds and one minute less for -1 second, as the clock reads it.
