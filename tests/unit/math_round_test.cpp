@@ -380,6 +380,9 @@ TEST(MathRound, Percentages) {
     EXPECT_EQ(pct(50, 200), -75);
     EXPECT_EQ(pct(100, 100), 0);
     EXPECT_EQ(pct(0, 100), -100);
+    // In the documented order, (100 / b) * a - 100: a * 100 / b - 100 gives 900 here.
+    EXPECT_EQ(pct(110, 11), 900.00000000000011);
+    EXPECT_EQ(pct(10, 11), -9.0909090909090793);
     EXPECT_EQ(pct(1, 0), infinity);
     EXPECT_EQ(pct(-1, 0), -infinity);
     EXPECT_TRUE(std::isnan(pct(0, 0)));
