@@ -135,9 +135,16 @@ TAVRO_EXPORT double intern_zahlrunden(double value, int decimals) {
     for (int i = 0; i < decimals && s != 0 && s < whole_from; ++i) s *= 10;
     if (s >= whole_from) return value;
     // Rounding on the exact fraction, not through (s + 0.5) * 10^9 stored as a
-    // double: that product loses the tolerance, and from about 10^11 on even exact
-    // halves and whole numbers, to the double's rounding.
-    long double k = round_half_up(s, commercial_tolerance);
+    // double: that product loses, from about 10^11 on, even exact halves and whole
+    // numbers to the double's rounding. What the stored double does carry, a
+    // tolerance that grows with the value, is kept: a decimal half typed by a user
+    // lies up to half a unit of the value's last bit away from the half, so that
+    // much (scaled) rounds up too, and 2500000.005 still gives 2500000.01.
+    long double granule = std::nextafter(std::fabs(value), HUGE_VAL) - std::fabs(value);
+    for (int i = 0; i < decimals && granule < 1; ++i) granule *= 10;
+    if (granule >= 1) return value;  // whole at this place already
+    long double tolerance = granule / 2 > commercial_tolerance ? granule / 2 : commercial_tolerance;
+    long double k = round_half_up(s, tolerance);
     if (k >= whole_from) return value;
     double r = unscale(static_cast<double>(k), decimals);
     return negative ? -r : r;

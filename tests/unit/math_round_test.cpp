@@ -119,6 +119,7 @@ TEST(MathRound, CommercialRoundingGoesAwayFromZeroWithTolerance) {
                      {2.675, INT_MAX, 2.675},
                      {0.1, 400, 0.1},
                      {5e-324, INT_MAX, 5e-324},
+                     {0.0, INT_MAX, 0.0},
                      {1.25e-20, 21, 1.3e-20},
                      {1.25e-25, 26, 1.3e-25},
                      {1.015, 2, 1.02},
@@ -149,6 +150,37 @@ TEST(MathRound, EveryDecimalHalfRoundsUp) {
         }
         EXPECT_EQ(mismatches, 0) << places << " places";
     }
+}
+
+// Amounts of millions and billions: the typed half lies further from the half than
+// the fixed tolerance, by up to half a unit of the value's last bit, and must still
+// round up; two such units below the half it must round down.
+TEST(MathRound, TypedHalvesOfLargeAmountsRoundUp) {
+    EXPECT_EQ(intern_zahlrunden(2500000.005, 2), 2500000.01);
+    EXPECT_EQ(intern_zahlrunden(48074183.595, 2), 48074183.6);
+    EXPECT_EQ(intern_zahlrunden(-48074183.595, 2), -48074183.6);
+    EXPECT_EQ(intern_zahlrunden(123456789012.345, 2), 123456789012.35);
+    char buf[64];
+    int mismatches = 0;
+    for (double base : {1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12}) {
+        for (long k = 0; k < 20000; ++k) {
+            long long cents = static_cast<long long>(base * 100) + k * 7919;
+            std::snprintf(buf, sizeof buf, "%lld.%02lld5", cents / 100, cents % 100);
+            double v = std::strtod(buf, nullptr);
+            std::snprintf(buf + 32, 32, "%lld.%02lld", (cents + 1) / 100, (cents + 1) % 100);
+            double up = std::strtod(buf + 32, nullptr);
+            double below = std::nextafter(std::nextafter(v, 0.0), 0.0);
+            double down = static_cast<double>(cents) / 100;
+            if (!same(intern_zahlrunden(v, 2), up) || !same(intern_zahlrunden(-v, 2), -up)) {
+                if (++mismatches <= 3) ADD_FAILURE() << buf << " should round up";
+            }
+            if (v > below && std::fabs(below * 100 - (cents + 0.5)) > 1.5 * (std::nextafter(v, 1e300) - v) * 100 &&
+                !same(intern_zahlrunden(below, 2), down)) {
+                if (++mismatches <= 3) ADD_FAILURE() << show(below) << " should round down";
+            }
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
 }
 
 TEST(MathRound, InternalWorkerGivesWholeNumbersAtZeroDecimals) {
