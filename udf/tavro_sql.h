@@ -62,6 +62,10 @@ template <int N, Charset C = Charset::none>
 struct Cstring {
     static_assert(N > 0 && N <= 32767, "CSTRING length out of range");
     static_assert(C != Charset::UTF8 || N <= 8191, "CSTRING in UTF8 is limited to 8191 characters");
+    // Without a set of its own the text takes the database's default, and a UTF8
+    // database refuses more than 8191 characters: the script would stop there.
+    static_assert(C != Charset::none || N <= 8191,
+                  "CSTRING longer than 8191 characters needs a single-byte character set, e.g. CSTRING_CS(n, NONE)");
     using value = char;
     using arg = char*;
     using ret = char*;

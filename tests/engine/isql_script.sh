@@ -29,6 +29,15 @@ echo "$out" | grep -q '^A  *2009-02-28 10:00:00.0000$' || fail "addmonth result"
 echo "$out" | grep -q '^B  *<null>$' || fail "addmonth NULL"
 echo "$out" | grep -q '^V  *tavro 20090925$' || fail "fileversion"
 
+# The scripts must load into a UTF8 database too, where a CSTRING without a
+# character set of its own takes UTF8 and its limits.
+db8=$(cd "$work" && pwd)/isql-utf8.fdb
+rm -f "$db8"
+echo "CREATE DATABASE '$db8' USER 'SYSDBA' DEFAULT CHARACTER SET UTF8;" | isql > /dev/null || fail "create UTF8 database"
+isql -i "$sql/tavro_udf.sql" "$db8" || fail "tavro_udf.sql in a UTF8 database"
+isql -i "$sql/tavro_file.sql" "$db8" || fail "tavro_file.sql in a UTF8 database"
+echo "DROP DATABASE;" | isql "$db8" > /dev/null || true
+
 isql -i "$sql/tavro_file_drop.sql" "$db" || fail "tavro_file_drop.sql"
 isql -i "$sql/tavro_udf_drop.sql" "$db" || fail "tavro_udf_drop.sql"
 count=$(echo "SET LIST ON; SELECT COUNT(*) AS N FROM RDB\$FUNCTIONS WHERE RDB\$MODULE_NAME IS NOT NULL;" | isql "$db" | awk '/^N /{print $2}')
