@@ -21,7 +21,7 @@ struct Moment {
 
 Moment moment(const ISC_TIMESTAMP& ts) {
     std::tm t = decode_timestamp(ts);
-    return Moment{t.tm_year + 1900LL, t.tm_mon, t.tm_mday, t.tm_hour * 3600LL + t.tm_min * 60LL + t.tm_sec,
+    return Moment{full_year(t), t.tm_mon, t.tm_mday, t.tm_hour * 3600LL + t.tm_min * 60LL + t.tm_sec,
                   intern_dtime(ts),   t.tm_wday};
 }
 

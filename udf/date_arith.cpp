@@ -12,9 +12,8 @@ namespace {
 // where the calendar puts them.
 long long move_months(std::tm& t, long long n) {
     long long p = static_cast<long long>(t.tm_year) * 12 + t.tm_mon + n;
-    long long year = p / 12 - ((p % 12) < 0);
-    int mon = static_cast<int>(p - year * 12);
-    year += 1900;
+    long long year = floor_div(p, 12) + 1900;
+    int mon = static_cast<int>(floor_mod(p, 12));
     if (mon == 1 && t.tm_mday > 28) {
         t.tm_mday = is_leap_year(static_cast<long>(year)) ? 29 : 28;
     } else if (t.tm_mday > 30 && (mon == 3 || mon == 5 || mon == 8 || mon == 10)) {
@@ -25,7 +24,7 @@ long long move_months(std::tm& t, long long n) {
 }
 
 bool move_years(std::tm& t, long long n) {
-    long long year = t.tm_year + 1900LL + n;
+    long long year = full_year(t) + n;
     if (!year_in_range(year)) return false;
     t.tm_year = static_cast<int>(year - 1900);
     return true;
@@ -64,7 +63,7 @@ TAVRO_EXPORT ISC_TIMESTAMP* addyear(const ISC_TIMESTAMP* ts, const ISC_LONG* n) 
     if (any_null(ts, n)) return nullptr;
     std::tm t = decode_timestamp(*ts);
     if (!move_years(t, *n)) return nullptr;
-    if (t.tm_mon == 1 && t.tm_mday > 28 && !is_leap_year(t.tm_year + 1900L)) {
+    if (t.tm_mon == 1 && t.tm_mday > 28 && !is_leap_year(full_year(t))) {
         t.tm_mday = 1;
         t.tm_mon = 2;
     }

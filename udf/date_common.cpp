@@ -17,10 +17,6 @@ constexpr long long days_per_400_years = 146097;
 // Beyond this many seconds no move can stay inside the years 1 to 9999.
 constexpr long long max_shift_seconds = 10000LL * 366 * 86400;
 
-// Floor division and its non-negative remainder.
-constexpr long long floor_div(long long a, long long b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
-constexpr long long floor_mod(long long a, long long b) { return a - floor_div(a, b) * b; }
-
 }  // namespace
 
 bool add_seconds_tm(std::tm& t, long long n) {
@@ -28,7 +24,7 @@ bool add_seconds_tm(std::tm& t, long long n) {
     long long s = t.tm_sec + n;
     if (s >= 0 && s <= 59) {
         t.tm_sec = static_cast<int>(s);
-        return year_in_range(t.tm_year + 1900LL);
+        return year_in_range(full_year(t));
     }
     // Carry or borrow through minutes and hours into a day offset; floor division
     // gives 59 seconds and one minute less for -1 second, as the clock reads it.

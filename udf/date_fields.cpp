@@ -15,8 +15,6 @@ ISC_LONG* field(const ISC_TIMESTAMP* ts, F f) {
     return value_result<ISC_LONG>(f(decode_timestamp(*ts)));
 }
 
-long full_year(const std::tm& t) { return static_cast<long>(t.tm_year) + 1900; }
-
 int days_in_year(long year) { return is_leap_year(year) ? 366 : 365; }
 
 // Weekday (0 = Sunday) of 1 January of the date's year.

@@ -287,7 +287,7 @@ void put_prefix(TextOut& out, const char* s, std::size_t n) {
 // One run of gformatd's format: L times the character c. Only the letter codes
 // of the table below are fields; every other run is copied as it stands.
 void put_run(TextOut& out, char c, std::size_t len, const std::tm& t, const char* run) {
-    const int year = t.tm_year + 1900;
+    const int year = static_cast<int>(full_year(t));
     switch (c) {
         case 'd':
             if (len == 1) put_number(out, "%d", t.tm_mday);

@@ -96,9 +96,15 @@ constexpr int intern_daysofmonth(long month, long year) {
     return 31;
 }
 
-inline int daysoftsmonth(const std::tm& t) {
-    return intern_daysofmonth(t.tm_mon + 1, static_cast<long>(t.tm_year) + 1900);
-}
+// The year of a broken-down time as a calendar year (tm_year counts from 1900).
+inline long full_year(const std::tm& t) { return static_cast<long>(t.tm_year) + 1900; }
+
+inline int daysoftsmonth(const std::tm& t) { return intern_daysofmonth(t.tm_mon + 1, full_year(t)); }
+
+// Floor division and its non-negative remainder, for carries that must go the
+// calendar's way below zero.
+constexpr long long floor_div(long long a, long long b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+constexpr long long floor_mod(long long a, long long b) { return a - floor_div(a, b) * b; }
 
 // Broken-down time through the client's codec; whole seconds only.
 inline std::tm decode_timestamp(const ISC_TIMESTAMP& ts) {
