@@ -11,6 +11,10 @@
 //   @database-charset CS      default character set of the fresh database (NONE)
 //   @connection-charset CS    character set of the connection (UTF8)
 //   # comment, blank lines
+// Parameters: in a case's expression, ?ts(day,time), ?date(day), ?time(word),
+// ?int(n) and ?double(x) (x may be nan, inf, -inf) become statement parameters bound
+// with exactly these raw values, unchecked, as a client may send them; ?null is a
+// NULL parameter of the type the statement describes.
 // Values print as: NULL; numbers in shortest round-trip form; timestamps as
 // YYYY-MM-DD HH:MM:SS.ffff; text and blobs between single quotes, exactly as the
 // connection receives them; OCTETS text as x'..' hex; columns joined by " | ",
@@ -25,6 +29,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -109,6 +114,88 @@ std::string hex(const char* p, std::size_t n) {
     return s + "'";
 }
 
+// A statement parameter with the raw bytes a client would send.
+struct Param {
+    int type = 0;  // SQL_* type, 0 for NULL
+    std::size_t size = 0;
+    char raw[8] = {};
+};
+
+template <class T>
+Param raw_param(int type, T v) {
+    Param p;
+    p.type = type;
+    p.size = sizeof v;
+    std::memcpy(p.raw, &v, sizeof v);
+    return p;
+}
+
+long long parse_int(const std::string& s) { return std::stoll(trim(s), nullptr, 0); }
+
+double parse_double(const std::string& t) {
+    std::string s = trim(t);
+    if (s == "nan") return std::numeric_limits<double>::quiet_NaN();
+    if (s == "inf") return std::numeric_limits<double>::infinity();
+    if (s == "-inf") return -std::numeric_limits<double>::infinity();
+    return std::stod(s);
+}
+
+// Replaces every ?kind(args) of the expression by ? and collects the parameters;
+// false with a message for a form it does not know.
+bool take_params(std::string& expr, std::vector<Param>& out, std::string& err) {
+    std::string sql;
+    bool quoted = false;
+    for (std::size_t i = 0; i < expr.size(); ++i) {
+        if (expr[i] == '\'') quoted = !quoted;
+        if (quoted || expr[i] != '?') {
+            sql += expr[i];
+            continue;
+        }
+        std::size_t open = expr.find('(', i);
+        std::string kind = expr.substr(i + 1, open == std::string::npos ? std::string::npos : open - i - 1);
+        if (expr.compare(i + 1, 4, "null") == 0) {
+            out.push_back(Param{});
+            sql += '?';
+            i += 4;
+            continue;
+        }
+        std::size_t close = open == std::string::npos ? open : expr.find(')', open);
+        if (close == std::string::npos) {
+            err = "unclosed parameter";
+            return false;
+        }
+        std::vector<std::string> args;
+        std::stringstream ss(expr.substr(open + 1, close - open - 1));
+        for (std::string a; std::getline(ss, a, ',');) args.push_back(a);
+        try {
+            if (kind == "ts" && args.size() == 2) {
+                ISC_TIMESTAMP ts;
+                ts.timestamp_date = static_cast<ISC_DATE>(parse_int(args[0]));
+                ts.timestamp_time = static_cast<ISC_TIME>(parse_int(args[1]));
+                out.push_back(raw_param(SQL_TIMESTAMP, ts));
+            } else if (kind == "date" && args.size() == 1) {
+                out.push_back(raw_param(SQL_TYPE_DATE, static_cast<ISC_DATE>(parse_int(args[0]))));
+            } else if (kind == "time" && args.size() == 1) {
+                out.push_back(raw_param(SQL_TYPE_TIME, static_cast<ISC_TIME>(parse_int(args[0]))));
+            } else if (kind == "int" && args.size() == 1) {
+                out.push_back(raw_param(SQL_LONG, static_cast<ISC_LONG>(parse_int(args[0]))));
+            } else if (kind == "double" && args.size() == 1) {
+                out.push_back(raw_param(SQL_DOUBLE, parse_double(args[0])));
+            } else {
+                err = "unknown parameter ?" + kind;
+                return false;
+            }
+        } catch (...) {
+            err = "bad parameter value in ?" + kind;
+            return false;
+        }
+        sql += '?';
+        i = close;
+    }
+    expr = sql;
+    return true;
+}
+
 class Runner {
 public:
     Runner(Db& d) : d_(d) {}
@@ -126,7 +213,7 @@ public:
     }
 
     // The whole result of a query as one line of text.
-    std::string query(const std::string& sql) {
+    std::string query(const std::string& sql, const std::vector<Param>& params = {}) {
         std::string out, err;
         isc_tr_handle tr = 0;
         isc_stmt_handle stmt = 0;
@@ -137,6 +224,30 @@ public:
         da->sqln = 64;
         bool ok = !isc_dsql_allocate_statement(d_.st, &d_.db, &stmt) &&
                   !isc_dsql_prepare(d_.st, &tr, &stmt, 0, sql.c_str(), 3, da) && da->sqld <= 64;
+        std::vector<char> in_mem(XSQLDA_LENGTH(64));
+        XSQLDA* in = reinterpret_cast<XSQLDA*>(in_mem.data());
+        in->version = SQLDA_VERSION1;
+        in->sqln = 64;
+        std::vector<Param> bound = params;
+        std::vector<short> in_inds(64);
+        if (ok && !params.empty()) {
+            ok = !isc_dsql_describe_bind(d_.st, &stmt, 1, in) && in->sqld == static_cast<short>(params.size());
+            for (int i = 0; ok && i < in->sqld; ++i) {
+                XSQLVAR& v = in->sqlvar[i];
+                Param& p = bound[i];
+                in_inds[i] = p.type == 0 ? -1 : 0;
+                v.sqlind = &in_inds[i];
+                if (p.type == 0) {
+                    v.sqltype |= 1;
+                    continue;
+                }
+                v.sqltype = static_cast<short>(p.type | 1);
+                v.sqllen = static_cast<short>(p.size);
+                v.sqlscale = 0;
+                v.sqldata = p.raw;
+            }
+            if (!ok && !d_.failed()) return "ERROR: the statement has another number of parameters";
+        }
         std::vector<std::vector<char>> bufs;
         std::vector<short> inds(64);
         if (ok) {
@@ -148,7 +259,7 @@ public:
                 v.sqldata = bufs[i].data();
                 v.sqlind = &inds[i];
             }
-            ok = !isc_dsql_execute(d_.st, &tr, &stmt, 1, nullptr);
+            ok = !isc_dsql_execute(d_.st, &tr, &stmt, 1, params.empty() ? nullptr : in);
         }
         int rows = 0;
         while (ok) {
@@ -374,7 +485,14 @@ int main(int argc, char** argv) {
         std::string sql = starts_with_word(expr, "SELECT") || starts_with_word(expr, "WITH")
                               ? expr
                               : "SELECT " + expr + " FROM RDB$DATABASE";
-        std::string got = run.query(sql);
+        std::vector<Param> params;
+        std::string perr;
+        if (!take_params(sql, params, perr)) {
+            std::cout << where << ": " << perr << "\n";
+            ++failed;
+            continue;
+        }
+        std::string got = run.query(sql, params);
         if (got == expected) {
             ++passed;
         } else {
