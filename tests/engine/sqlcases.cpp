@@ -10,6 +10,9 @@
 //   ! statement               executed and committed (DDL, DML)
 //   @database-charset CS      default character set of the fresh database (NONE)
 //   @connection-charset CS    character set of the connection (UTF8)
+//   @call-every-function      calls every function the scripts declare once, by its
+//                             SQL name unquoted and with NULL in every argument; any
+//                             error (a name the parser refuses, a failed call) fails
 //   # comment, blank lines
 // Parameters: in a case's expression, ?ts(day,time), ?date(day), ?time(word),
 // ?int(n) and ?double(x) (x may be nan, inf, -inf) become statement parameters bound
@@ -397,6 +400,51 @@ std::vector<std::string> script_statements(const std::string& text) {
     return out;
 }
 
+// The SQL name and the number of call arguments of a declaration statement, for
+// both DECLARE EXTERNAL FUNCTION and CREATE [OR ALTER] FUNCTION; false for others.
+bool declared_call(const std::string& stmt, std::string& name, int& nargs) {
+    std::stringstream ss(stmt);
+    std::vector<std::string> words;
+    for (std::string w; ss >> w && words.size() < 5;) words.push_back(w);
+    auto upper = [](std::string w) {
+        for (char& c : w) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return w;
+    };
+    std::size_t at = 0;
+    if (words.size() >= 4 && upper(words[0]) == "DECLARE" && upper(words[1]) == "EXTERNAL" &&
+        upper(words[2]) == "FUNCTION") {
+        name = words[3];
+        std::size_t body = stmt.find(name) + name.size();
+        std::size_t ret = upper(stmt).find("RETURNS", body);
+        std::string params = trim(stmt.substr(body, ret - body));
+        nargs = params.empty() ? 0 : 1;
+        for (char c : params) nargs += c == ',';
+        std::size_t par = upper(stmt).find("RETURNS PARAMETER", body);
+        if (par != std::string::npos) --nargs;  // the result blob is no call argument
+        return true;
+    }
+    if (words.size() >= 3 && upper(words[0]) == "CREATE") {
+        at = upper(words[1]) == "OR" ? 3 : 1;
+        if (words.size() <= at + 1 || upper(words[at]) != "FUNCTION") return false;
+        std::size_t open = stmt.find('(');
+        std::size_t start = stmt.find(words[at]) + words[at].size();
+        name = trim(stmt.substr(start, open - start));
+        int depth = 0;
+        nargs = 0;
+        bool any = false;
+        for (std::size_t i = open + 1; i < stmt.size(); ++i) {
+            char c = stmt[i];
+            if (c == '(') ++depth;
+            if (c == ')' && depth-- == 0) break;
+            if (c == ',' && depth == 0) ++nargs;
+            if (!std::isspace(static_cast<unsigned char>(c))) any = true;
+        }
+        nargs += any ? 1 : 0;
+        return true;
+    }
+    return false;
+}
+
 std::vector<char> dpb_for(const std::string& charset) {
     std::vector<char> dpb{isc_dpb_version1};
     auto add = [&](char tag, const std::string& v) {
@@ -431,8 +479,10 @@ int main(int argc, char** argv) {
     for (std::string l; std::getline(cases, l);) lines.push_back(l);
 
     std::string db_charset = "NONE", conn_charset = "UTF8";
+    bool call_every = false;
     for (const std::string& raw : lines) {
         std::string l = trim(raw);
+        if (l == "@call-every-function") call_every = true;
         if (l.rfind("@database-charset ", 0) == 0) db_charset = trim(l.substr(18));
         if (l.rfind("@connection-charset ", 0) == 0) conn_charset = trim(l.substr(20));
     }
@@ -452,6 +502,7 @@ int main(int argc, char** argv) {
     }
 
     Runner run(d);
+    std::vector<std::pair<std::string, int>> declared;
     for (int i = 4; i < argc; ++i) {
         for (const std::string& stmt : script_statements(read_file(argv[i]))) {
             std::string err;
@@ -459,10 +510,31 @@ int main(int argc, char** argv) {
                 std::cerr << argv[i] << ": declaration failed: " << err << "\n" << stmt << "\n";
                 return 1;
             }
+            std::string name;
+            int nargs = 0;
+            if (declared_call(stmt, name, nargs)) declared.emplace_back(name, nargs);
         }
     }
 
     int passed = 0, failed = 0;
+    if (call_every) {
+        for (const auto& [name, nargs] : declared) {
+            std::string call = name + "(";
+            for (int a = 0; a < nargs; ++a) call += a ? ", NULL" : "NULL";
+            call += ")";
+            std::string got = run.query("SELECT " + call + " FROM RDB$DATABASE");
+            if (got.rfind("ERROR: ", 0) == 0) {
+                ++failed;
+                std::cout << cases_path << ": " << call << "\n  " << got << "\n";
+            } else {
+                ++passed;
+            }
+        }
+        if (declared.empty()) {
+            ++failed;
+            std::cout << cases_path << ": the scripts declare no function\n";
+        }
+    }
     for (std::size_t n = 0; n < lines.size(); ++n) {
         std::string l = trim(lines[n]);
         if (l.empty() || l[0] == '#' || l[0] == '@') continue;
