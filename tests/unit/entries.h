@@ -44,6 +44,8 @@ struct Outcome {
     bool text = false;             // a text result
     std::size_t text_length = 0;   // its length up to the NUL (32768 when there is none in the block)
     int declared_length = 0;       // the declared CSTRING length of a text result
+    bool utf8 = false;             // declared CHARACTER SET UTF8: the length counts characters
+    std::string text_value;        // the text result's bytes
     std::vector<std::size_t> segments;  // segment sizes of a blob result
 };
 
@@ -137,7 +139,11 @@ void describe_result(Outcome& o, const void* r) {
     if constexpr (R::is_text) {
         o.text = true;
         o.declared_length = R::length;
-        if (r) o.text_length = strnlen(static_cast<const char*>(r), 32768);
+        o.utf8 = R::charset == sql::Charset::UTF8;
+        if (r) {
+            o.text_length = strnlen(static_cast<const char*>(r), 32768);
+            o.text_value.assign(static_cast<const char*>(r), o.text_length);
+        }
     }
 }
 
@@ -165,7 +171,7 @@ struct Caller<R(A...)> {
         auto r = invoke(reinterpret_cast<Fn>(sym), args, std::index_sequence_for<A...>{});
         Outcome o;
         describe_result<R>(o, r);
-        std::free(r);
+        standin::engine_free(r);
         return o;
     }
 
