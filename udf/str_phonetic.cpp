@@ -9,26 +9,26 @@ using namespace tavro;
 
 namespace {
 
-// Soundex digit of a byte, 0 for a byte without one (vowels, H, W, Y, the rest).
+// Soundex digits of the letters A-Z; '0' for a letter without one (vowels, H, W, Y).
+constexpr char soundex_digits[] = "01230120022455012623010202";
+
+// The digit of a byte of either case, 0 for every byte that is no ASCII letter.
 char soundex_digit(unsigned char c) {
-    switch (c | 0x20) {
-        case 'b': case 'f': case 'p': case 'v': return '1';
-        case 'c': case 'g': case 'j': case 'k': case 'q': case 's': case 'x': case 'z': return '2';
-        case 'd': case 't': return '3';
-        case 'l': return '4';
-        case 'm': case 'n': return '5';
-        case 'r': return '6';
-        default: return 0;
-    }
+    const unsigned char u = c >= 'a' && c <= 'z' ? c - 0x20 : c;
+    if (u < 'A' || u > 'Z') return 0;
+    const char d = soundex_digits[u - 'A'];
+    return d == '0' ? 0 : d;
 }
 
 // The German code's tables, as Latin-1 bytes (Ä 0xC4, Ö 0xD6, Ü 0xDC, ß 0xDF).
+// clang-format off
 constexpr char GueltigeZeichen2[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ\xC4\xD6\xDC";
 constexpr char TabGruppenVon[] = "SCSZCZTZTSDSKSQUPFPHUEAEOEEIEYEUAUOU";
 constexpr char TabGruppenNach[] = "C C C C C C X KVV V Y E \xD6 AYAYOYA@@ ";
 constexpr char TabErsVon[] = "ZKGQ\xC4\xDCIJ\xDF" "FWPT@\xC1\xC0\xC8\xC9\xDA\xD9\xD2\xD3\xCD\xCC";
 constexpr char TabErsNach[] = "CCCCEYYYSVVBDUAAEEUUOOYY";
 constexpr char GueltigeZeichen1[] = "ABCDLMNORSUVWXY\xD6";
+// clang-format on
 
 static_assert(sizeof TabGruppenVon == sizeof TabGruppenNach && sizeof TabGruppenVon == 37, "18 letter pairs");
 static_assert(sizeof TabErsVon == sizeof TabErsNach && sizeof TabErsVon == 25, "24 single letters");
