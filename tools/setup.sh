@@ -3,6 +3,7 @@
 # and this machine lacks. Safe to run again: it installs only what is missing.
 #   tools/setup.sh            build and demo
 #   tools/setup.sh --tests    also the test tools
+#   tools/setup.sh --bench    also what the benchmarks need (bench/)
 set -euo pipefail
 pkgs=(g++ make cmake ninja-build pkg-config binutils
       firebird-dev libib-util libicu-dev firebird3.0-server-core firebird3.0-utils)
@@ -11,6 +12,9 @@ if [ "${1:-}" = "--tests" ]; then
 fi
 if [ "${1:-}" = "--fuzz" ]; then
   pkgs+=(libgtest-dev clang libclang-rt-14-dev)
+fi
+if [ "${1:-}" = "--bench" ]; then
+  pkgs+=(libgtest-dev libbenchmark-dev libssl-dev uuid-dev)
 fi
 missing=()
 for p in "${pkgs[@]}"; do
