@@ -251,8 +251,16 @@ TAVRO_EXPORT char* inputval(const double* value, const char* unit) {
     int n = std::snprintf(buf, sizeof buf, "%.2f", *value);
     // Only the unit is cut: a number cut short would read as another number.
     if (n < 0 || static_cast<std::size_t>(n) > inputval_max) return nullptr;
-    std::snprintf(buf, sizeof buf, "%.2f %s", *value, unit);
-    return text_result(buf);
+    // The blank and the unit are copied, not formatted: a formatter that runs past
+    // its buffer still reads the whole unit, slowly.
+    std::size_t len = static_cast<std::size_t>(n);
+    if (len < inputval_max) {
+        buf[len++] = ' ';
+        const std::size_t u = strnlen(unit, inputval_max - len);
+        std::memcpy(buf + len, unit, u);
+        len += u;
+    }
+    return text_result(buf, len);
 }
 
 TAVRO_EXPORT double* prozente(const double* a, const double* b) {

@@ -43,33 +43,50 @@ char* repeat_byte(char byte, i64 n) {
     return r;
 }
 
+// Extends dst[0, have), whole periods of a repeating pattern, to n bytes by
+// copying what is already written, twice as much each time.
+void extend_period(char* dst, i64 have, i64 n) {
+    while (have < n) {
+        const i64 step = std::min(have, n - have);
+        std::memcpy(dst + have, dst, static_cast<std::size_t>(step));
+        have += step;
+    }
+}
+
+// n bytes of the pattern, cyclically from its byte first.
+void put_cyclic(char* dst, const char* pattern, i64 plen, i64 first, i64 n) {
+    const i64 k = std::min(plen, n);
+    for (i64 i = 0; i < k; ++i) dst[i] = pattern[(first + i) % plen];
+    extend_period(dst, k, n);
+}
+
 // The text right-aligned in width, the fill read backwards from the text's left
 // edge; a width below the text's length or an empty fill leaves the text alone.
 char* pad_left(const char* text, const char* fill, i64 width) {
     const i64 len = length_of(text), flen = length_of(fill);
     const i64 p = width > len ? width - len : 0;
     if (p == 0 || flen == 0) return text_result(text, static_cast<std::size_t>(len));
-    char* block;
-    TextOut out = text_block(block);
-    for (i64 i = 0; i < p && !out.full(); ++i) out.put(fill[flen - 1 - ((p - i - 1) % flen)]);
-    out.put(text, static_cast<std::size_t>(len));
-    return block;
+    char* r = result_block<char>();
+    if (!r) return nullptr;
+    const i64 pad = std::min<i64>(p, max_text), t = std::min<i64>(len, max_text - pad);
+    // The fill byte just left of the text is the fill's last.
+    put_cyclic(r, fill, flen, flen - 1 - (p - 1) % flen, pad);
+    std::memcpy(r + pad, text, static_cast<std::size_t>(t));
+    r[pad + t] = '\0';
+    return r;
 }
 
 char* pad_right(const char* text, const char* fill, i64 width) {
     const i64 len = length_of(text), flen = length_of(fill);
     const i64 p = width > len ? width - len : 0;
     if (p == 0 || flen == 0) return text_result(text, static_cast<std::size_t>(len));
-    char* block;
-    TextOut out = text_block(block);
-    out.put(text, static_cast<std::size_t>(len));
-    for (i64 j = 0; j < p && !out.full(); ++j) out.put(fill[j % flen]);
-    return block;
-}
-
-// The fill from its first byte, cyclically, for n positions.
-void put_fill(TextOut& out, const char* fill, i64 flen, i64 n) {
-    for (i64 j = 0; j < n && !out.full(); ++j) out.put(fill[j % flen]);
+    char* r = result_block<char>();
+    if (!r) return nullptr;
+    const i64 t = std::min<i64>(len, max_text), pad = std::min<i64>(p, max_text - t);
+    std::memcpy(r, text, static_cast<std::size_t>(t));
+    put_cyclic(r + t, fill, flen, 0, pad);
+    r[t + pad] = '\0';
+    return r;
 }
 
 }  // namespace
@@ -124,7 +141,7 @@ TAVRO_EXPORT char* strrepeat(const char* text, const ISC_LONG* n) {
     char* r = result_block<char>();
     if (!r) return nullptr;
     const i64 k = total <= 0 ? 0 : std::min<i64>(total, max_text);
-    for (i64 i = 0; i < k; ++i) r[i] = text[i % len];
+    if (k > 0) put_cyclic(r, text, len, 0, k);
     r[k] = '\0';
     return r;
 }
@@ -155,12 +172,15 @@ TAVRO_EXPORT char* padcenter(const char* text, const char* fill, const ISC_LONG*
     const i64 len = length_of(text), flen = length_of(fill);
     if (*width <= len || flen == 0) return text_result(text, static_cast<std::size_t>(len));
     const i64 d = *width - len;
-    char* block;
-    TextOut out = text_block(block);
-    put_fill(out, fill, flen, (d + 1) / 2);
-    out.put(text, static_cast<std::size_t>(len));
-    put_fill(out, fill, flen, d / 2);
-    return block;
+    char* r = result_block<char>();
+    if (!r) return nullptr;
+    const i64 a = std::min<i64>((d + 1) / 2, max_text), t = std::min<i64>(len, max_text - a);
+    const i64 b = std::min<i64>(d / 2, max_text - a - t);
+    put_cyclic(r, fill, flen, 0, a);
+    std::memcpy(r + a, text, static_cast<std::size_t>(t));
+    put_cyclic(r + a + t, fill, flen, 0, b);
+    r[a + t + b] = '\0';
+    return r;
 }
 
 TAVRO_EXPORT char* ltrim(const char* text) {

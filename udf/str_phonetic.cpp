@@ -33,19 +33,59 @@ constexpr char GueltigeZeichen1[] = "ABCDLMNORSUVWXY\xD6";
 static_assert(sizeof TabGruppenVon == sizeof TabGruppenNach && sizeof TabGruppenVon == 37, "18 letter pairs");
 static_assert(sizeof TabErsVon == sizeof TabErsNach && sizeof TabErsVon == 25, "24 single letters");
 
-// Offset of byte c in a table of n bytes, or -1.
+// The tables as lookups by byte, built at compile time: one test per byte instead
+// of a search through the table.
+struct ByteSet {
+    bool has[256] = {};
+};
 template <std::size_t N>
-int offset_in(const char (&table)[N], char c) {
-    const void* p = std::memchr(table, c, N - 1);
-    return p ? static_cast<int>(static_cast<const char*>(p) - table) : -1;
+constexpr ByteSet byte_set(const char (&table)[N]) {
+    ByteSet t;
+    for (std::size_t i = 0; i + 1 < N; ++i) t.has[static_cast<unsigned char>(table[i])] = true;
+    return t;
 }
+constexpr ByteSet valid2 = byte_set(GueltigeZeichen2);
+constexpr ByteSet valid1 = byte_set(GueltigeZeichen1);
 
-// Keeps only the bytes of s[0, n) found in the table; returns the new length.
-template <std::size_t N>
-std::size_t keep_only(char* s, std::size_t n, const char (&table)[N]) {
+// Each byte's single-letter replacement (the first in the table), or itself.
+struct ByteMap {
+    unsigned char to[256] = {};
+};
+constexpr ByteMap single_replacements() {
+    ByteMap m;
+    for (int c = 0; c < 256; ++c) m.to[c] = static_cast<unsigned char>(c);
+    for (std::size_t i = sizeof TabErsVon - 1; i-- > 0;)
+        m.to[static_cast<unsigned char>(TabErsVon[i])] = static_cast<unsigned char>(TabErsNach[i]);
+    return m;
+}
+constexpr ByteMap singles = single_replacements();
+
+// The letter pairs by first byte and then second byte: the offset of the first
+// pair in the table that matches, or -1.
+struct PairMap {
+    unsigned char row[256] = {};  // 0: no pair starts with this byte
+    signed char pair[1 + sizeof TabGruppenVon / 2][256] = {};
+};
+constexpr PairMap pair_replacements() {
+    PairMap m;
+    for (auto& r : m.pair)
+        for (signed char& p : r) p = -1;
+    int rows = 0;
+    for (std::size_t p = 0; p + 1 < sizeof TabGruppenVon; p += 2) {
+        const auto a = static_cast<unsigned char>(TabGruppenVon[p]);
+        const auto b = static_cast<unsigned char>(TabGruppenVon[p + 1]);
+        if (m.row[a] == 0) m.row[a] = static_cast<unsigned char>(++rows);
+        if (m.pair[m.row[a]][b] < 0) m.pair[m.row[a]][b] = static_cast<signed char>(p);
+    }
+    return m;
+}
+constexpr PairMap pairs = pair_replacements();
+
+// Keeps only the bytes of s[0, n) in the set; returns the new length.
+std::size_t keep_only(char* s, std::size_t n, const ByteSet& set) {
     std::size_t k = 0;
     for (std::size_t i = 0; i < n; ++i)
-        if (offset_in(table, s[i]) >= 0) s[k++] = s[i];
+        if (set.has[static_cast<unsigned char>(s[i])]) s[k++] = s[i];
     return k;
 }
 
@@ -78,23 +118,20 @@ TAVRO_EXPORT char* gsoundex(const char* name) {
     const auto* s = reinterpret_cast<const unsigned char*>(name);
     std::size_t n = 0;
     for (; s[n] && n < max_text; ++n) r[n] = static_cast<char>(StringUpTab[s[n]]);
-    n = keep_only(r, n, GueltigeZeichen2);
+    n = keep_only(r, n, valid2);
     // Pairs are matched on the text as it is being rewritten: the second byte of
     // a replacement is the first byte of the next pair examined.
     for (std::size_t i = 0; i + 1 < n; ++i) {
-        for (std::size_t p = 0; p + 1 < sizeof TabGruppenVon; p += 2) {
-            if (r[i] == TabGruppenVon[p] && r[i + 1] == TabGruppenVon[p + 1]) {
-                r[i] = TabGruppenNach[p];
-                r[i + 1] = TabGruppenNach[p + 1];
-                break;
-            }
+        const unsigned char row = pairs.row[static_cast<unsigned char>(r[i])];
+        if (row == 0) continue;
+        const int p = pairs.pair[row][static_cast<unsigned char>(r[i + 1])];
+        if (p >= 0) {
+            r[i] = TabGruppenNach[p];
+            r[i + 1] = TabGruppenNach[p + 1];
         }
     }
-    for (std::size_t i = 0; i < n; ++i) {
-        const int k = offset_in(TabErsVon, r[i]);
-        if (k >= 0) r[i] = TabErsNach[k];
-    }
-    n = keep_only(r, n, GueltigeZeichen1);
+    for (std::size_t i = 0; i < n; ++i) r[i] = static_cast<char>(singles.to[static_cast<unsigned char>(r[i])]);
+    n = keep_only(r, n, valid1);
     std::size_t k = 0;
     for (std::size_t i = 0; i < n; ++i)
         if (k == 0 || r[k - 1] != r[i]) r[k++] = r[i];
