@@ -273,10 +273,21 @@ private:
 
 bool starts_with(const char* s, const char* prefix) { return std::strncmp(s, prefix, std::strlen(prefix)) == 0; }
 
-void put_number(TextOut& out, const char* format, int v) {
+// v in decimal with at least digits digits, as printf's %0*d writes it (the sign
+// counts towards the width); by hand, since a formatter call per field is most of
+// a format's cost.
+void put_number(TextOut& out, int digits, int v) {
     char buf[16];
-    int n = std::snprintf(buf, sizeof buf, format, v);
-    if (n > 0) out.put(buf, static_cast<std::size_t>(n));
+    char* const end = buf + sizeof buf;
+    char* p = end;
+    unsigned u = v < 0 ? 0u - static_cast<unsigned>(v) : static_cast<unsigned>(v);
+    do {
+        *--p = static_cast<char>('0' + u % 10);
+        u /= 10;
+    } while (u != 0);
+    while (end - p < digits - (v < 0)) *--p = '0';
+    if (v < 0) *--p = '-';
+    out.put(p, static_cast<std::size_t>(end - p));
 }
 
 void put_prefix(TextOut& out, const char* s, std::size_t n) {
@@ -290,28 +301,28 @@ void put_run(TextOut& out, char c, std::size_t len, const std::tm& t, const char
     const int year = static_cast<int>(full_year(t));
     switch (c) {
         case 'd':
-            if (len == 1) put_number(out, "%d", t.tm_mday);
-            else if (len == 2) put_number(out, "%02d", t.tm_mday);
+            if (len == 1) put_number(out, 1, t.tm_mday);
+            else if (len == 2) put_number(out, 2, t.tm_mday);
             else if (len == 3) put_prefix(out, DOW[german * 7 + t.tm_wday], 3);
             else if (len == 4) out.put(DOW[german * 7 + t.tm_wday]);
             return;
         case 'm':
-            if (len == 1) put_number(out, "%d", t.tm_mon + 1);
-            else if (len == 2) put_number(out, "%02d", t.tm_mon + 1);
+            if (len == 1) put_number(out, 1, t.tm_mon + 1);
+            else if (len == 2) put_number(out, 2, t.tm_mon + 1);
             else if (len == 3) put_prefix(out, MONTH[german * 12 + t.tm_mon], 3);
             else if (len == 4) out.put(MONTH[german * 12 + t.tm_mon]);
             return;
         case 'y':
             // The two-digit year of the full year number, so that 1850 gives "50".
-            if (len == 2) put_number(out, "%02d", year % 100);
-            else if (len == 4) put_number(out, "%04d", year);
+            if (len == 2) put_number(out, 2, year % 100);
+            else if (len == 4) put_number(out, 4, year);
             return;
         case 'h':
         case 'n':
         case 's': {
             const int v = c == 'h' ? t.tm_hour : c == 'n' ? t.tm_min : t.tm_sec;
-            if (len == 1) put_number(out, "%d", v);
-            else if (len == 2) put_number(out, "%02d", v);
+            if (len == 1) put_number(out, 1, v);
+            else if (len == 2) put_number(out, 2, v);
             return;
         }
         default: out.put(run, len);
