@@ -431,10 +431,17 @@ TAVRO_EXPORT char* gformatd(const char* format, const ISC_TIMESTAMP* ts) {
     char* r;
     TextOut out = text_block(r);
     if (!r) return nullptr;
+    // Letters that are no field code are copied a stretch at a time.
+    auto field = [](char c) { return c == 'd' || c == 'm' || c == 'y' || c == 'h' || c == 'n' || c == 's'; };
     for (const char* p = format; *p && !out.full();) {
         std::size_t len = 1;
-        while (p[len] == *p) ++len;
-        put_run(out, *p, len, t, p);
+        if (field(*p)) {
+            while (p[len] == *p) ++len;
+            put_run(out, *p, len, t, p);
+        } else {
+            while (p[len] && !field(p[len])) ++len;
+            out.put(p, len);
+        }
         p += len;
     }
     return r;
