@@ -6,8 +6,9 @@
 # embedded engine and one run. Not a test: it prints times and ratios.
 #   bench/engine_bench.sh [build-dir] [job...]
 # Environment: ROUNDS (default 3; each query runs once a round, the figures are
-# medians over the rounds, each ratio the median of the rounds' ratios) and SIDE
-# (rows of the table, default 1000: SIDE^2 rows a query).
+# medians over the rounds, each ratio the median of the rounds' ratios), SIDE
+# (rows of the table, default 1000: SIDE^2 rows a query) and BEFORE (the path of
+# an earlier tavro_udf.so: its functions run too, as the column "before").
 #
 # Columns: builtin; ours as the generated script declares it (texts CSTRING(32767));
 # ours_eq, the same entry point declared with the bundled peer's argument and
@@ -27,12 +28,18 @@ work=$build/engine-bench
 rm -rf "$work"
 mkdir -p "$work/lock"
 root=$work/fbroot
+udfdirs="$build/lib;$bundled_dir"
+if [ -n "${BEFORE:-}" ]; then
+  mkdir -p "$work/before"
+  cp "$BEFORE" "$work/before/tavro_udf_before.so"
+  udfdirs="$udfdirs;$work/before"
+fi
 udr=no
 if [ -f "$sql/tavro_udr.sql" ] && grep -q 'udr-dir' "$here/../tools/fbroot.sh"; then
-  bash "$here/../tools/fbroot.sh" "$root" "$build/lib;$bundled_dir" "$build/lib"
+  bash "$here/../tools/fbroot.sh" "$root" "$udfdirs" "$build/lib"
   udr=yes
 else
-  bash "$here/../tools/fbroot.sh" "$root" "$build/lib;$bundled_dir"
+  bash "$here/../tools/fbroot.sh" "$root" "$udfdirs"
 fi
 export FIREBIRD=$root
 # A lock directory of its own, so that other embedded engines on the machine
@@ -47,6 +54,12 @@ if [ $udr = yes ]; then
   # The UDR forms under names of their own, so that both live in one database.
   sed -E 's/^(CREATE OR ALTER FUNCTION )([A-Za-z_0-9]+)/\1udr_\2/' "$sql/tavro_udr.sql" > "$work/udr.sql"
   isql -i "$work/udr.sql" "$db" > /dev/null
+fi
+
+if [ -n "${BEFORE:-}" ]; then
+  sed -E -e 's/^(DECLARE EXTERNAL FUNCTION )([A-Za-z_0-9]+)/\1bf_\2/' \
+      -e "s/MODULE_NAME 'tavro_udf'/MODULE_NAME 'tavro_udf_before'/" "$sql/tavro_udf.sql" > "$work/before.sql"
+  isql -i "$work/before.sql" "$db" > /dev/null 2>&1 || true
 fi
 
 # The bundled functions as Firebird's own scripts declare them, renamed; and our
@@ -138,6 +151,7 @@ for j in "${jobs[@]}"; do
   printf '%s__ours\t%s\n' "$job" "${call//F/$ours}" >> "$queries"
   [ -n "$eq" ] && printf '%s__ours_eq\t%s\n' "$job" "${call//F/$eq}" >> "$queries"
   [ -n "$bundled" ] && printf '%s__bundled\t%s\n' "$job" "${call//F/$bundled}" >> "$queries"
+  if [ -n "${BEFORE:-}" ] && declared "bf_$ours"; then printf '%s__before\t%s\n' "$job" "${call//F/bf_$ours}" >> "$queries"; fi
   if [ $udr = yes ] && declared "udr_$ours"; then printf '%s__udr\t%s\n' "$job" "${call//F/udr_$ours}" >> "$queries"; fi
 done
 
@@ -179,13 +193,14 @@ awk -F'\t' -v rounds="$rounds" '
   function secs(key) { return (key in t) ? sprintf("%.2f", median(t[key])) : "-" }
   END {
     printf "row source alone (COUNT(a.n + b.n)): %s s, median of %d\n\n", secs("rowsource__base"), rounds
-    printf "%-14s %8s %8s %8s %8s %8s | %9s %9s %9s %9s %9s\n", "job", "builtin", "ours", "ours_eq", "bundled", "udr",
-           "ours/bund", "eq/bund", "ours/eq", "ours/bltn", "udr/ours"
+    printf "%-14s %8s %8s %8s %8s %8s %8s | %9s %9s %9s %9s %9s %9s\n", "job", "builtin", "ours", "ours_eq", "bundled", "udr",
+           "before", "ours/bund", "eq/bund", "ours/eq", "ours/bltn", "udr/ours", "ours/bef"
     for (i = 1; i <= jobs; i++) {
       j = order[i]; if (j == "rowsource") continue
-      printf "%-14s %8s %8s %8s %8s %8s | %9s %9s %9s %9s %9s\n", j, secs(j "__builtin"), secs(j "__ours"),
-             secs(j "__ours_eq"), secs(j "__bundled"), secs(j "__udr"), ratio(j, "ours", "bundled"),
-             ratio(j, "ours_eq", "bundled"), ratio(j, "ours", "ours_eq"), ratio(j, "ours", "builtin"), ratio(j, "udr", "ours")
+      printf "%-14s %8s %8s %8s %8s %8s %8s | %9s %9s %9s %9s %9s %9s\n", j, secs(j "__builtin"), secs(j "__ours"),
+             secs(j "__ours_eq"), secs(j "__bundled"), secs(j "__udr"), secs(j "__before"), ratio(j, "ours", "bundled"),
+             ratio(j, "ours_eq", "bundled"), ratio(j, "ours", "ours_eq"), ratio(j, "ours", "builtin"), ratio(j, "udr", "ours"),
+             ratio(j, "ours", "before")
     }
     print "\nseconds: medians over the rounds; ratios: medians of each round'"'"'s ratio (queries of a job run back to back)"
     print "ours_eq: our entry point declared with the bundled function'"'"'s lengths (CSTRING(255) for CSTRING(32767))"
