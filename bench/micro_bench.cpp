@@ -308,6 +308,28 @@ void register_dates() {
             loop(st, f, &t);
         });
     }
+    // Formatting: names in another language, and numbers only.
+    using StrLang = char* (*)(ISC_TIMESTAMP*, char*, char*);
+    struct Format {
+        const char* tag;
+        const char* format;
+        const char* lang;
+    };
+    for (Format f : {Format{"names_de", "%A, %d. %B %Y", "de"}, Format{"numeric_de", "%d.%m.%Y %H:%M", "de"},
+                     Format{"names_uk", "%A, %d %B %Y", "uk"}}) {
+        add(std::string("dates/datetostrlang/") + f.tag, entry<StrLang>("datetostrlang", "TCC"),
+            [start, f](benchmark::State& st, StrLang fn) {
+                ISC_TIMESTAMP t = start;
+                Text format(f.format), lang(f.lang);
+                loop(st, fn, &t, format.p(), lang.p());
+            });
+    }
+    using Gformat = char* (*)(char*, ISC_TIMESTAMP*);
+    add("dates/gformatd/dd.mm.yyyy_hh:nn", entry<Gformat>("gformatd", "CT"), [start](benchmark::State& st, Gformat f) {
+        ISC_TIMESTAMP t = start;
+        Text format("dddd, dd.mm.yyyy hh:nn:ss");
+        loop(st, f, format.p(), &t);
+    });
     using TwoTs = ISC_LONG* (*)(ISC_TIMESTAMP*, ISC_TIMESTAMP*);
     add("dates/tavro/daysbetween", entry<TwoTs>("daysbetween", "TT"), [start](benchmark::State& st, TwoTs f) {
         ISC_TIMESTAMP a = start, b = standin::ts(1969, 7, 20);

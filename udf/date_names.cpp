@@ -256,11 +256,26 @@ void replace_all(const char* src, const char* key, const char* repl, TextOut& ou
 }
 
 // The working text of datetostrlang, replaced from one buffer into the other.
+// The second buffer is taken on the first replacement that changes anything, so a
+// format without names, or an English one, needs no heap beyond the result block.
 class Work {
 public:
-    Work(char* a, char* b) : cur_(a), other_(b) {}
+    explicit Work(char* a) : cur_(a) {}
+    ~Work() { std::free(spare_); }
+    Work(const Work&) = delete;
+    Work& operator=(const Work&) = delete;
     const char* text() const { return cur_; }
+    bool failed() const { return failed_; }
     void replace(const char* key, const char* repl) {
+        if (failed_ || std::strcmp(key, repl) == 0) return;
+        if (!spare_) {
+            spare_ = static_cast<char*>(std::malloc(result_block_size));
+            if (!spare_) {
+                failed_ = true;
+                return;
+            }
+            other_ = spare_;
+        }
         TextOut out(other_, result_block_size);
         replace_all(cur_, key, repl, out);
         std::swap(cur_, other_);
@@ -268,7 +283,9 @@ public:
 
 private:
     char* cur_;
-    char* other_;
+    char* other_ = nullptr;
+    char* spare_ = nullptr;
+    bool failed_ = false;
 };
 
 bool starts_with(const char* s, const char* prefix) { return std::strncmp(s, prefix, std::strlen(prefix)) == 0; }
@@ -392,16 +409,11 @@ TAVRO_EXPORT char* datetostrlang(const ISC_TIMESTAMP* ts, const char* format, co
     if (n < 0) return text_result(unknown);
     const bool french = is_french_code(lang);
 
-    char* spare = static_cast<char*>(std::malloc(result_block_size));
-    if (!spare) return nullptr;
     char* r = result_block<char>();
-    if (!r) {
-        std::free(spare);
-        return nullptr;
-    }
+    if (!r) return nullptr;
     if (std::strftime(r, strftime_room, format, &t) == 0) r[0] = '\0';
 
-    Work w(r, spare);
+    Work w(r);
     for (int i = 0; i < 7; ++i) {
         const char* name = DOW[n * 7 + i];
         if (std::strstr(w.text(), DOW[i])) w.replace(DOW[i], name);
@@ -416,8 +428,11 @@ TAVRO_EXPORT char* datetostrlang(const ISC_TIMESTAMP* ts, const char* format, co
         const char* at = std::strstr(w.text(), key.s);
         if (at && !starts_with(at, name)) w.replace(key.s, short_month(name, french).s);
     }
+    if (w.failed()) {
+        std::free(r);
+        return nullptr;
+    }
     if (w.text() != r) std::memcpy(r, w.text(), std::strlen(w.text()) + 1);
-    std::free(spare);
     return r;
 }
 
