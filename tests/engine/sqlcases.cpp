@@ -465,6 +465,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     setenv("FIREBIRD", argv[1], 1);
+    // Lock files of this root's own: a test process killed while it held the shared
+    // lock table must not hang every other embedded engine on the machine.
+    setenv("FIREBIRD_LOCK", (std::string(argv[1]) + "/lock").c_str(), 0);
     const std::string work = argv[2], cases_path = argv[3];
     std::filesystem::create_directories(work);
     const std::string db_path = std::filesystem::absolute(work).string() + "/cases.fdb";
