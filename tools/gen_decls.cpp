@@ -152,7 +152,7 @@ std::string signature(const Entry& e) {
 std::string result_text(const Entry& e) {
     switch (e.kind) {
         case Kind::free_it: return e.result;
-        case Kind::by_value: return e.result + " (never NULL)";
+        case Kind::by_value: return e.result + (e.text_result ? "" : " (never NULL)");
         case Kind::blob: return "BLOB";
         case Kind::worker: return "";
     }
