@@ -28,10 +28,12 @@ struct Finder {
         if (!ignore_case) return true;
         folded = static_cast<char*>(std::malloc(len + slen + 2));
         if (!folded) return false;
-        for (std::size_t i = 0; i < len; ++i) folded[i] = static_cast<char>(StringUpTab[static_cast<unsigned char>(text[i])]);
+        for (std::size_t i = 0; i < len; ++i)
+            folded[i] = static_cast<char>(StringUpTab[static_cast<unsigned char>(text[i])]);
         folded[len] = '\0';
         char* s = folded + len + 1;
-        for (std::size_t i = 0; i < slen; ++i) s[i] = static_cast<char>(StringUpTab[static_cast<unsigned char>(search[i])]);
+        for (std::size_t i = 0; i < slen; ++i)
+            s[i] = static_cast<char>(StringUpTab[static_cast<unsigned char>(search[i])]);
         s[slen] = '\0';
         return true;
     }
@@ -184,7 +186,7 @@ TAVRO_EXPORT char* replace(const char* text, const char* search, const char* rep
 }
 
 TAVRO_EXPORT char* replacestring(const char* text, const char* search, const char* repl, const ISC_LONG* all,
-                    const ISC_LONG* ignore_case) {
+                                 const ISC_LONG* ignore_case) {
     return intern_replacestring(text, search, repl, all, ignore_case, 1);
 }
 

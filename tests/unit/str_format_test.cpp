@@ -57,12 +57,8 @@ TEST(StrFormat, ExcelStringQuotesOneField) {
     const struct {
         std::string in, want;
     } cases[] = {
-        {"a\"b", "\"a\"\"b\""},
-        {"", "\"\""},
-        {"line1\r\nline2", "\"line1\nline2\""},
-        {"\r\r", "\"\""},
-        {"\"", "\"\"\"\""},
-        {"x\xE4y", "\"x\xE4y\""},
+        {"a\"b", "\"a\"\"b\""}, {"", "\"\""},       {"line1\r\nline2", "\"line1\nline2\""},
+        {"\r\r", "\"\""},       {"\"", "\"\"\"\""}, {"x\xE4y", "\"x\xE4y\""},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(text(excelstring(c.in.c_str())), c.want) << c.in;
@@ -110,8 +106,8 @@ TEST(StrFormat, SpecialCharacters) {
     const struct {
         ISC_LONG code;
         const char* want;
-    } cases[] = {{65, "A"}, {321, "A"}, {0, ""}, {256, ""}, {233, "\xE9"}, {255, "\xFF"}, {-1, "\xFF"},
-                 {INT_MIN, ""}, {INT_MAX, "\xFF"}, {-191, "A"}};
+    } cases[] = {{65, "A"},     {321, "A"},   {0, ""},       {256, ""},         {233, "\xE9"},
+                 {255, "\xFF"}, {-1, "\xFF"}, {INT_MIN, ""}, {INT_MAX, "\xFF"}, {-191, "A"}};
     for (const auto& c : cases) EXPECT_EQ(text(character(&c.code)), c.want) << c.code;
     expect_null_in_each_position(character, &cases[0].code);
 }
@@ -120,7 +116,13 @@ TEST(StrFormat, CodesAndSteps) {
     const struct {
         const char* in;
         int want;
-    } ords[] = {{"\xE9", 233}, {"", 0}, {"A", 65}, {"\xFF" "x", 255}, {"\x01", 1}};
+    } ords[] = {{"\xE9", 233},
+                {"", 0},
+                {"A", 65},
+                {"\xFF"
+                 "x",
+                 255},
+                {"\x01", 1}};
     for (const auto& c : ords) {
         auto r = take(ord(c.in));
         ASSERT_TRUE(r);
@@ -148,7 +150,10 @@ TEST(StrFormat, CodesAndSteps) {
 TEST(StrFormat, ReverseRot13Domain) {
     EXPECT_EQ(text(reverse("abc")), "cba");
     EXPECT_EQ(text(reverse("")), "");
-    EXPECT_EQ(text(reverse("\xE4" "b\xFF")), "\xFF" "b\xE4");
+    EXPECT_EQ(text(reverse("\xE4"
+                           "b\xFF")),
+              "\xFF"
+              "b\xE4");
     const std::string longest = std::string(32766, 'a') + "z";
     EXPECT_EQ(text(reverse(longest.c_str())), "z" + std::string(32766, 'a'));
     EXPECT_EQ(text(rot13("Hello, World!")), "Uryyb, Jbeyq!");
@@ -180,10 +185,21 @@ TEST(StrFormat, Telefonnr) {
         ISC_LONG n;
         const char* want;
     } cases[] = {
-        {"+1 (2) 34", 2, "+12**"}, {"12", 4, "****"}, {"+49 89/123-45", 0, "+498912345"}, {"01+2", 1, "01*"},
-        {" +1+2", 0, "+12"},       {"12", -3, "12"},  {"12", INT_MIN, "12"},            {"", 0, ""},
-        {"", 2, "**"},             {"abc", 1, "*"},   {"+", 1, "*"},                    {"++1", 0, "+1"},
-        {"\xB2" "1", 0, "1"},
+        {"+1 (2) 34", 2, "+12**"},
+        {"12", 4, "****"},
+        {"+49 89/123-45", 0, "+498912345"},
+        {"01+2", 1, "01*"},
+        {" +1+2", 0, "+12"},
+        {"12", -3, "12"},
+        {"12", INT_MIN, "12"},
+        {"", 0, ""},
+        {"", 2, "**"},
+        {"abc", 1, "*"},
+        {"+", 1, "*"},
+        {"++1", 0, "+1"},
+        {"\xB2"
+         "1",
+         0, "1"},
     };
     for (const auto& c : cases) EXPECT_EQ(text(telefonnr(c.in, &c.n)), c.want) << c.in << " " << c.n;
     // The asterisks stop at 32767; exactly 32767 come back whole.

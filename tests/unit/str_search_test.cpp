@@ -78,11 +78,23 @@ TEST(StrSearch, ReplaceStringInBothModes) {
         {"Abcabc", "ABC", "x", 1, 0, "Abcabc"},
         {"abcAbcabc", "abc", "x", 1, 0, "xAbcx"},
         {"abcAbcabc", "abc", "x", 0, 0, "xAbcabc"},
-        {"\xC4" "BC \xE4" "bc", "\xE4" "bc", "-", 1, 1, "- -"},  // StringUpTab maps ä to Ä
-        {"\xC4" "BC \xE4" "bc", "\xE4" "bc", "-", 1, 0, "\xC4" "BC -"},
-        {"aaa", "aa", "b", 1, 0, "ba"},  // no overlap
+        {"\xC4"
+         "BC \xE4"
+         "bc",
+         "\xE4"
+         "bc",
+         "-", 1, 1, "- -"},  // StringUpTab maps ä to Ä
+        {"\xC4"
+         "BC \xE4"
+         "bc",
+         "\xE4"
+         "bc",
+         "-", 1, 0,
+         "\xC4"
+         "BC -"},
+        {"aaa", "aa", "b", 1, 0, "ba"},         // no overlap
         {"aaaa", "a", "aa", 1, 0, "aaaaaaaa"},  // a replacement is not searched again
-        {"abc", "", "x", 1, 0, ""},  // an empty search gives the empty text
+        {"abc", "", "x", 1, 0, ""},             // an empty search gives the empty text
         {"", "a", "x", 1, 0, ""},
         {"abc", "abcd", "x", 1, 0, "abc"},  // search longer than the text
         {"abc", "abc", "", 1, 0, ""},
@@ -90,7 +102,7 @@ TEST(StrSearch, ReplaceStringInBothModes) {
         {"hello world", "xyz", "", 1, 0, "hello world"},
         {"hello world", "o", "", 1, 0, "hell wrld"},
         {"hello world", "world", "there", 7, 3, "hello there"},  // any non-zero flag is set
-        {"x\xFFy\xDF", "\xFF", "\xDF", 1, 1, "x\xDFy\xDF"},  // bytes above 0x7F by their unsigned value
+        {"x\xFFy\xDF", "\xFF", "\xDF", 1, 1, "x\xDFy\xDF"},      // bytes above 0x7F by their unsigned value
     };
     for (const auto& c : cases) {
         EXPECT_EQ(block_replace(c.t, c.s, c.r, c.all, c.fold), c.want) << c.t << " / " << c.s;
@@ -170,7 +182,11 @@ TEST(StrSearch, FiltersAndConversion) {
     EXPECT_EQ(text(stripstring("a-b-c", "-")), "abc");
     EXPECT_EQ(text(stripstring("a-b_c", "-_")), "abc");
     EXPECT_EQ(text(stripstring("abc", "")), "abc");
-    EXPECT_EQ(text(stripstring("\xE4\xF6\xFC" "a", "\xF6")), "\xE4\xFC" "a");
+    EXPECT_EQ(text(stripstring("\xE4\xF6\xFC"
+                               "a",
+                               "\xF6")),
+              "\xE4\xFC"
+              "a");
     EXPECT_EQ(text(stripstringhold("a-b-c", "-")), "--");
     EXPECT_EQ(text(stripstringhold("abc", "")), "");
     EXPECT_EQ(text(stripstringhold("\xE4x\xFF", "\xFF\xE4")), "\xE4\xFF");
@@ -180,10 +196,16 @@ TEST(StrSearch, FiltersAndConversion) {
     EXPECT_EQ(text(convertsymbols("abc", "abc", "x")), kNull);
     EXPECT_EQ(text(convertsymbols("abba", "bb", "xy")), "axxa");  // first occurrence maps
     EXPECT_EQ(text(convertsymbols("abc", "", "")), "abc");
-    EXPECT_EQ(text(convertsymbols("\xE4" "a", "\xE4", "\xC4" "z")), "\xC4" "a");
+    EXPECT_EQ(text(convertsymbols("\xE4"
+                                  "a",
+                                  "\xE4",
+                                  "\xC4"
+                                  "z")),
+              "\xC4"
+              "a");
     EXPECT_EQ(findchar('a', "xya"), -1);
     EXPECT_EQ(findchar('b', "xya"), 0);
-    EXPECT_EQ(findchar(0, "xya"), 0);  // the NUL is never found
+    EXPECT_EQ(findchar(0, "xya"), 0);           // the NUL is never found
     EXPECT_EQ(findchar(0x100 + 'a', "a"), -1);  // the low-order byte counts
     EXPECT_EQ(findchar(0xE4, "\xE4"), -1);
     EXPECT_EQ(findchar(static_cast<char>(0xE4), "\xE4"), -1);
@@ -223,9 +245,15 @@ TEST(StrSearch, FindWord) {
         ISC_LONG start;
         const char* want;
     } cases[] = {
-        {"  hello world", 0, "hello"}, {"hello world", 3, "lo"}, {"hello world", 5, "world"},
-        {"hi", 2, kNull},              {"hi", -1, kNull},        {"hi   ", 2, ""},
-        {"", 0, kNull},                {"a\tb c", 0, "a\tb"},    {"hi", INT_MAX, kNull},
+        {"  hello world", 0, "hello"},
+        {"hello world", 3, "lo"},
+        {"hello world", 5, "world"},
+        {"hi", 2, kNull},
+        {"hi", -1, kNull},
+        {"hi   ", 2, ""},
+        {"", 0, kNull},
+        {"a\tb c", 0, "a\tb"},
+        {"hi", INT_MAX, kNull},
         {"hi", INT_MIN, kNull},
     };
     for (const auto& c : cases) {
@@ -242,8 +270,8 @@ TEST(StrSearch, FindNthWord) {
         ISC_LONG n;
         const char* want;
     } cases[] = {
-        {" one two ", 1, "two"}, {" one two ", 0, "one"}, {"one two", 2, kNull}, {"", 0, kNull},
-        {"one two", -1, "one"},  {" one", -1, kNull},     {"   ", 0, kNull},     {"a  b", 1, "b"},
+        {" one two ", 1, "two"},     {" one two ", 0, "one"},     {"one two", 2, kNull}, {"", 0, kNull},
+        {"one two", -1, "one"},      {" one", -1, kNull},         {"   ", 0, kNull},     {"a  b", 1, "b"},
         {"one two", INT_MAX, kNull}, {"one two", INT_MIN, "one"}, {"a\tb c", 1, "c"},
     };
     for (const auto& c : cases) {
@@ -261,9 +289,19 @@ TEST(StrSearch, FindWordIndex) {
         const char* want;
         const char* null_want;
     } cases[] = {
-        {"  x", 0, "2", "2"},        {"-'a", 0, "1", "1"},   {" 'a", 0, "2", "2"},    {"it's", 2, "3", "3"},
-        {"abc", 3, "-1", kNull},     {"abc", 9, "-1", kNull}, {"--", 0, "-1", kNull}, {"  x", -5, "2", "2"},
-        {"x", INT_MIN, "0", "0"},    {"x", INT_MAX, "-1", kNull}, {"\xE4" "b", 0, "1", "1"},  // no letter above 0x7F
+        {"  x", 0, "2", "2"},
+        {"-'a", 0, "1", "1"},
+        {" 'a", 0, "2", "2"},
+        {"it's", 2, "3", "3"},
+        {"abc", 3, "-1", kNull},
+        {"abc", 9, "-1", kNull},
+        {"--", 0, "-1", kNull},
+        {"  x", -5, "2", "2"},
+        {"x", INT_MIN, "0", "0"},
+        {"x", INT_MAX, "-1", kNull},
+        {"\xE4"
+         "b",
+         0, "1", "1"},  // no letter above 0x7F
         {"", 0, "-1", kNull},
     };
     for (const auto& c : cases) {
@@ -280,14 +318,16 @@ TEST(StrSearch, WordCounts) {
     EXPECT_EQ(num(wordcount("  two   words ")), "2");
     EXPECT_EQ(num(wordcount("")), "0");
     EXPECT_EQ(num(wordcount(" \t\n\v\f\r")), "0");
-    EXPECT_EQ(num(wordcount("a\xA0" "b")), "1");  // the no-break space is no white space
+    EXPECT_EQ(num(wordcount("a\xA0"
+                            "b")),
+              "1");  // the no-break space is no white space
     EXPECT_EQ(num(wordcount("one")), "1");
     const struct {
         const char *text, *delims;
         ISC_LONG mode;
         const char* want;
     } cases[] = {
-        {"a,b,,c", ",", 1, "4"}, {"a,b,,c", ",", 0, "3"}, {"", ",", 1, "1"}, {"", ",", 0, "0"},
+        {"a,b,,c", ",", 1, "4"}, {"a,b,,c", ",", 0, "3"}, {"", ",", 1, "1"},       {"", ",", 0, "0"},
         {",,", ",", 1, "3"},     {",,", ",", 0, "0"},     {"a;b,c", ",;", 0, "3"}, {"abc", "", 0, "1"},
         {"a b", ",", 0, "1"},    {"a,b", ",", -1, "2"},
     };
@@ -308,11 +348,12 @@ TEST(StrSearch, WordNum) {
         ISC_LONG mode;
         const char* want;
     } cases[] = {
-        {"a;;b", 2, ";", 0, "b"},   {"a;;b", 2, ";", 1, ""},     {"a;;b", 3, ";", 1, "b"},  {"a;;b", 1, ";", 1, "a"},
-        {";a", 1, ";", 1, ""},      {";a", 1, ";", 0, "a"},      {"a;b", 3, ";", 0, ""},    {"a;b", 3, ";", 1, ""},
-        {"a;b", 0, ";", 0, ""},     {"a;b", -1, ";", 1, ""},     {"", 1, ";", 0, ""},       {"", 1, ";", 1, ""},
-        {"a;", 2, ";", 1, ""},      {"a;", 2, ";", 0, ""},       {"x y,z", 3, " ,", 0, "z"}, {"abc", 1, "", 0, "abc"},
-        {"a;b", INT_MAX, ";", 1, ""}, {"a;b", INT_MIN, ";", 0, ""},
+        {"a;;b", 2, ";", 0, "b"}, {"a;;b", 2, ";", 1, ""},      {"a;;b", 3, ";", 1, "b"},
+        {"a;;b", 1, ";", 1, "a"}, {";a", 1, ";", 1, ""},        {";a", 1, ";", 0, "a"},
+        {"a;b", 3, ";", 0, ""},   {"a;b", 3, ";", 1, ""},       {"a;b", 0, ";", 0, ""},
+        {"a;b", -1, ";", 1, ""},  {"", 1, ";", 0, ""},          {"", 1, ";", 1, ""},
+        {"a;", 2, ";", 1, ""},    {"a;", 2, ";", 0, ""},        {"x y,z", 3, " ,", 0, "z"},
+        {"abc", 1, "", 0, "abc"}, {"a;b", INT_MAX, ";", 1, ""}, {"a;b", INT_MIN, ";", 0, ""},
     };
     for (const auto& c : cases) {
         ISC_LONG n = c.n, m = c.mode;
@@ -329,12 +370,27 @@ TEST(StrSearch, StringListItem) {
         {"\"a=1\",\"b=2\"", "b", "b=2"},
         {"\"a=1\",\"b=2\"", "a", "a=1"},
         {"\"a=1\",\"b=2\"", "c", kNull},
-        {"\"ba=1\"", "a", kNull},  // the key must follow the quote
-        {"\"a=1\"", "A", kNull},   // case counts
+        {"\"ba=1\"", "a", kNull},     // the key must follow the quote
+        {"\"a=1\"", "A", kNull},      // case counts
         {"\"a=open", "a", "a=open"},  // no closing quote: to the end
         {"\"=x\"", "", "=x"},
         {"\"k=\"", "k", "k="},
     };
     for (const auto& c : cases) EXPECT_EQ(text(stringlistitem(c.list, c.key)), c.want) << c.list << " / " << c.key;
     expect_null_in_each_position(stringlistitem, "\"a=1\"", "a");
+}
+
+// Near-misses everywhere: a scan of len x slen steps would take seconds here.
+TEST(StrSearch, NearMissesStayLinear) {
+    const std::string as(32767, 'a');
+    const std::string miss = std::string(16000, 'a') + "b";
+    const ISC_LONG one = 1;
+    for (int round = 0; round < 20; ++round) {
+        EXPECT_EQ(text(replacestring(as.c_str(), miss.c_str(), "x", &one, &one)), as);
+        EXPECT_EQ(heap_replace(as, miss, "x", 1, 0), as);
+        EXPECT_EQ(num(stringcount(as.c_str(), miss.c_str())), "0");
+        EXPECT_EQ(num(substr(as.c_str(), miss.c_str())), "-1");
+        const std::string list(32767, '"');
+        EXPECT_EQ(text(stringlistitem(list.c_str(), std::string(16000, '"').c_str())), kNull);
+    }
 }
