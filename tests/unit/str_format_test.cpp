@@ -338,3 +338,66 @@ TEST(StrFormat, IntToStrFormats) {
     const ISC_LONG one = 1;
     expect_null_in_each_position(inttostr, &one, "%d");
 }
+
+// Every format of up to four characters over an alphabet of conversions, flags,
+// digits and traps: what is accepted holds at most one conversion and formats
+// exactly as the platform formats it; nothing else reaches the formatter.
+TEST(StrFormat, EveryShortFormat) {
+    static const char alphabet[] = "%d.*-+ #05lhsnfxec";
+    const int k = sizeof alphabet - 1;
+    const double fv = -12.5;
+    const ISC_LONG iv = -12;
+    long accepted = 0;
+    for (int len = 1; len <= 4; ++len) {
+        int total = 1;
+        for (int i = 0; i < len; ++i) total *= k;
+        for (int code = 0; code < total; ++code) {
+            std::string fmt;
+            for (int i = 0, c = code; i < len; ++i, c /= k) fmt += alphabet[c % k];
+            // The conversions left after taking out the %% pairs, and what follows
+            // the last one's flags, width and precision.
+            int conversions = 0;
+            std::string letter;
+            for (std::size_t i = 0; i < fmt.size(); ++i) {
+                if (fmt[i] != '%') continue;
+                if (i + 1 < fmt.size() && fmt[i + 1] == '%') {
+                    ++i;
+                    continue;
+                }
+                ++conversions;
+                std::size_t j = fmt.find_first_not_of("-+ #0123456789.", i + 1);
+                letter = j == std::string::npos ? "" : fmt.substr(j, 2);
+            }
+            const bool has_l = !letter.empty() && letter[0] == 'l';
+            const std::string f = ftos(fv, fmt.c_str());
+            const std::string n = itos(iv, fmt.c_str());
+            for (const std::string* got : {&f, &n}) {
+                if (*got == kNull) continue;
+                ++accepted;
+                ASSERT_LE(conversions, 1) << fmt;
+                if (conversions == 0) {
+                    EXPECT_EQ(*got, [&] {
+                        std::string lit;
+                        for (std::size_t i = 0; i < fmt.size(); ++i) lit += fmt[i] == '%' ? fmt[++i] : fmt[i];
+                        return lit;
+                    }()) << fmt;
+                    continue;
+                }
+                ASSERT_FALSE(letter.empty()) << fmt;
+                const char conv = has_l ? (letter.size() > 1 ? letter[1] : '\0') : letter[0];
+                ASSERT_NE(std::string("dxfe").find(conv), std::string::npos) << fmt;
+                if (got == &n) {
+                    ASSERT_NE(std::string("dx").find(conv), std::string::npos) << fmt;
+                }
+                if (has_l) continue;  // the l is dropped: the platform would read a long
+                char want[64];
+                if (got == &n) std::snprintf(want, sizeof want, fmt.c_str(), iv);
+                else if (conv == 'd' || conv == 'x')
+                    std::snprintf(want, sizeof want, fmt.c_str(), -12);  // half to even
+                else std::snprintf(want, sizeof want, fmt.c_str(), fv);
+                EXPECT_EQ(*got, want) << fmt;
+            }
+        }
+    }
+    EXPECT_GT(accepted, 1000);
+}
