@@ -3,6 +3,8 @@
 
 #include <unicode/ustring.h>
 
+#include "blob_write.h"
+
 using namespace tavro;
 using namespace tavro::utf8;
 
@@ -41,6 +43,45 @@ TAVRO_EXPORT char* u_replacestring(const char* text, const char* search, const c
     char* res = result_utf8(out, n);
     std::free(out);
     return res;
+}
+
+namespace {
+// The blob's text converted to units; ill-formed UTF-8 in it becomes U+FFFD.
+bool blob_units(BLOBCALLBACK blob, Units& out) {
+    char* raw = intern_blobaspchar(blob, 0);
+    if (!raw) return false;
+    const bool ok = from_utf8(raw, out);
+    std::free(raw);
+    return ok;
+}
+}  // namespace
+
+// The whole result, however long, goes to the blob; a NULL blob counts as empty.
+// A NULL search, replacement or flag writes nothing: the result is an empty blob.
+TAVRO_EXPORT BLOBCALLBACK u_blobreplacestring(BLOBCALLBACK blob, const char* search, const char* replacement,
+                                              const ISC_LONG* all, const ISC_LONG* ignore_case, BLOBCALLBACK out) {
+    if (any_null(search, replacement, all, ignore_case)) return out;
+    Units t, s, r;
+    if (!blob_units(blob, t) || !from_utf8(search, s) || !from_utf8(replacement, r)) return out;
+    int32_t n = 0;
+    UChar* units = replace_units(t.data(), t.size(), s.data(), s.size(), r.data(), r.size(), *all != 0,
+                                 *ignore_case != 0, -1, &n);
+    if (!units) return out;
+    int64_t len = 0;
+    char* bytes = heap_utf8(units, n, &len);
+    std::free(units);
+    if (!bytes) return out;
+    strblob(bytes, out);
+    std::free(bytes);
+    return out;
+}
+
+TAVRO_EXPORT ISC_LONG* u_blobsubstr(BLOBCALLBACK blob, const char* pattern) {
+    if (!blob_present(blob) || any_null(pattern)) return nullptr;
+    Units t, p;
+    if (!blob_units(blob, t) || !from_utf8(pattern, p)) return nullptr;
+    const UChar* hit = u_strstr(t.data(), p.data());
+    return value_result<ISC_LONG>(hit ? static_cast<ISC_LONG>(hit - t.data()) : -1);
 }
 
 #include "tavro_check.h"

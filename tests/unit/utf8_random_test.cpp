@@ -42,6 +42,9 @@ char* u_cyrillic_latin(const char*);
 ISC_LONG* u_rstrcmp(const char*, const char*);
 ISC_LONG* u_substr(const char*, const char*);
 char* u_replacestring(const char*, const char*, const char*, const ISC_LONG*, const ISC_LONG*);
+BLOBCALLBACK u_blobreplacestring(BLOBCALLBACK, const char*, const char*, const ISC_LONG*, const ISC_LONG*,
+                                 BLOBCALLBACK);
+ISC_LONG* u_blobsubstr(BLOBCALLBACK, const char*);
 }
 
 namespace {
@@ -135,6 +138,25 @@ void expect_text(char* r, const char* what) {
 
 void expect_number(ISC_LONG* r) { take(r); }
 
+bool well_formed(const std::string& s) {
+    UErrorCode st = U_ZERO_ERROR;
+    int32_t units = 0;
+    u_strFromUTF8(nullptr, 0, &units, s.data(), static_cast<int32_t>(s.size()), &st);
+    return st == U_BUFFER_OVERFLOW_ERROR || st == U_STRING_NOT_TERMINATED_WARNING || U_SUCCESS(st);
+}
+
+// Bytes cut into segments at random places, through a sequence or not.
+std::vector<std::string> split(Gen& g, const std::string& bytes) {
+    std::vector<std::string> segs;
+    std::size_t at = 0;
+    do {
+        std::size_t n = static_cast<std::size_t>(g.below(g.below(2) ? 8 : 300));
+        segs.push_back(bytes.substr(at, n));
+        at += n;
+    } while (at < bytes.size());
+    return segs;
+}
+
 }  // namespace
 
 TEST(Utf8Random, EveryFunctionTakesAnyInput) {
@@ -177,4 +199,31 @@ TEST(Utf8Random, EveryFunctionTakesAnyInput) {
         expect_text(u_replacestring(s, part.c_str(), t, &all, &icase), "u_replacestring");
     }
     EXPECT_GT(checked, 3000L * 10);
+}
+
+TEST(Utf8Random, BlobsOfAnyBytes) {
+    Gen g;
+    for (int round = 0; round < 3000; ++round) {
+        std::string bytes = g.below(2) ? g.ill_formed(200) : g.valid(200);
+        if (g.below(8) == 0) bytes += std::string(1, '\0') + g.text();  // the text ends at a NUL
+        if (g.below(4) == 0) bytes += " \t\r\n";
+        const std::string search = g.below(3) ? bytes.substr(bytes.size() / 2, 1 + g.below(3)) : g.text();
+        const std::string repl = g.text();
+        const ISC_LONG all = g.below(2), icase = g.below(2);
+        const std::vector<std::string> segs = split(g, bytes);
+        {
+            InputBlob in(segs, g.below(20) == 0);
+            OutputBlob out;
+            EXPECT_EQ(u_blobreplacestring(in.record(), search.c_str(), repl.c_str(), &all, &icase, out.record()),
+                      out.record());
+            EXPECT_TRUE(well_formed(out.content()));
+            for (const std::string& seg : out.segments()) EXPECT_LE(seg.size(), 65535u);
+        }
+        {
+            InputBlob in(segs);
+            auto r = take(u_blobsubstr(in.record(), search.c_str()));
+            ASSERT_NE(r, nullptr);
+            EXPECT_GE(*r, -1);
+        }
+    }
 }

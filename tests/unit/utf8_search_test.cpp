@@ -113,3 +113,113 @@ TEST(Utf8Search, NullInEachPosition) {
     expect_null_in_each_position(u_substr, "a", "b");
     expect_null_in_each_position(u_replacestring, "a", "b", "c", &one, &one);
 }
+
+extern "C" {
+BLOBCALLBACK u_blobreplacestring(BLOBCALLBACK, const char*, const char*, const ISC_LONG*, const ISC_LONG*,
+                                 BLOBCALLBACK);
+ISC_LONG* u_blobsubstr(BLOBCALLBACK, const char*);
+}
+
+namespace {
+
+const std::string FFFD = "\xEF\xBF\xBD";
+
+// The blob's text as u_blobreplacestring writes it when nothing matches.
+std::string blob_text(std::vector<std::string> segments) {
+    InputBlob in(std::move(segments));
+    OutputBlob out;
+    const ISC_LONG one = 1;
+    EXPECT_EQ(u_blobreplacestring(in.record(), "\x01", "", &one, &one, out.record()), out.record());
+    return out.content();
+}
+
+std::string blob_pos(std::vector<std::string> segments, const char* pattern, bool null_blob = false) {
+    InputBlob in(std::move(segments), null_blob);
+    return number(u_blobsubstr(in.record(), pattern));
+}
+
+}  // namespace
+
+TEST(Utf8Blob, IllFormedBytesBecomeReplacementCharacters) {
+    const struct {
+        std::vector<std::string> segs;
+        std::string want;
+    } cases[] = {
+        {{"a\xE2\x82" "b"}, "a" + FFFD + "b"},                    // a cut sequence: one U+FFFD
+        {{"\xC0\xAF"}, FFFD + FFFD},                               // over-long: each byte
+        {{"\xED\xA0\x80x"}, FFFD + FFFD + FFFD + "x"},             // a surrogate: each byte
+        {{"\xF4\x90\x80\x80"}, FFFD + FFFD + FFFD + FFFD},         // past U+10FFFF
+        {{"\xF0\x9F\x98"}, FFFD},                                  // cut at the end
+        {{"\x80\xBF"}, FFFD + FFFD},                               // stray continuation bytes
+        {{"a\xF0\x9F", "\x98\x80" "b"}, "a😀b"},                   // split across segments: whole again
+        {{"ab\xFF", "c"}, "ab" + FFFD + "c"},
+        {{"abc\xC2\xA0  \r\n"}, "abc\xC2\xA0"},                   // only ASCII white space is cut
+        {{"x\xA0 "}, "x" + FFFD},
+        {{""}, ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(blob_text(c.segs), c.want) << c.segs[0];
+}
+
+TEST(Utf8Blob, Substr) {
+    EXPECT_EQ(blob_pos({"añb"}, "x"), "-1");
+    EXPECT_EQ(blob_pos({"añb"}, "b"), "2");
+    EXPECT_EQ(blob_pos({"a", "ñ", "b"}, "ñb"), "1");
+    EXPECT_EQ(blob_pos({"😀\xE2\x82", "b"}, "b"), "3");  // U+FFFD counts one unit
+    EXPECT_EQ(blob_pos({"abc"}, ""), "0");
+    EXPECT_EQ(blob_pos({"abc  "}, " "), "-1");  // the trailing white space is cut
+    EXPECT_EQ(blob_pos({"abc"}, "a", true), "<NULL>");
+    InputBlob in({"abc"});
+    EXPECT_EQ(u_blobsubstr(in.record(), nullptr), nullptr);
+}
+
+TEST(Utf8Blob, Replace) {
+    const ISC_LONG one = 1, zero = 0;
+    {
+        InputBlob in({"a-b-", "c"});
+        OutputBlob out;
+        u_blobreplacestring(in.record(), "-", "+", &one, &zero, out.record());
+        EXPECT_EQ(out.content(), "a+b+c");
+    }
+    {
+        InputBlob in({"Ärger ärger"});
+        OutputBlob out;
+        u_blobreplacestring(in.record(), "ÄRGER", "x", &zero, &one, out.record());
+        EXPECT_EQ(out.content(), "x ärger");
+    }
+    {
+        InputBlob in({}, true);  // a NULL blob counts as empty: one empty segment
+        OutputBlob out;
+        EXPECT_EQ(u_blobreplacestring(in.record(), "a", "b", &one, &one, out.record()), out.record());
+        EXPECT_EQ(out.segments(), std::vector<std::string>{""});
+    }
+    for (int pos = 0; pos < 4; ++pos) {  // a NULL argument writes nothing
+        InputBlob in({"abc"});
+        OutputBlob out;
+        u_blobreplacestring(in.record(), pos == 0 ? nullptr : "a", pos == 1 ? nullptr : "b", pos == 2 ? nullptr : &one,
+                            pos == 3 ? nullptr : &one, out.record());
+        EXPECT_TRUE(out.segments().empty()) << pos;
+    }
+}
+
+// Long blobs: the result is exact however long, and goes out in several segments.
+TEST(Utf8Blob, LongResultsAreWrittenWholeInSegments) {
+    std::vector<std::string> segs(80, std::string(1024, 'a'));  // 80 KB
+    const ISC_LONG one = 1, zero = 0;
+    {
+        InputBlob in(segs);
+        OutputBlob out;
+        u_blobreplacestring(in.record(), "xy", "", &one, &zero, out.record());
+        EXPECT_EQ(out.content(), std::string(81920, 'a'));
+        for (const std::string& s : out.segments()) EXPECT_LE(s.size(), 65535u);
+    }
+    {
+        InputBlob in(segs);
+        OutputBlob out;
+        u_blobreplacestring(in.record(), "A", "ää", &one, &one, out.record());
+        std::string want;
+        for (int i = 0; i < 81920; ++i) want += "ää";
+        EXPECT_EQ(out.content(), want);  // 327680 bytes
+        EXPECT_GE(out.segments().size(), 6u);
+        for (const std::string& s : out.segments()) EXPECT_LE(s.size(), 65535u);
+    }
+}
