@@ -8,8 +8,7 @@
 using namespace tavro;
 using namespace tavro::utf8;
 
-// The worker on units: the exact result in a heap buffer (free it with free), as
-// long as it is; for an empty search the empty text. Null only when memory ran out.
+// Negative counts and null pointers count as empty texts.
 TAVRO_EXPORT UChar* intern_u_replacestring(const UChar* text, ISC_LONG text_count, const UChar* search,
                                            ISC_LONG search_count, const UChar* replacement,
                                            ISC_LONG replacement_count, ISC_LONG all, ISC_LONG ignore_case) {

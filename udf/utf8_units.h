@@ -81,3 +81,10 @@ UChar* replace_units(const UChar* text, int32_t tn, const UChar* search, int32_t
                      bool all, bool ignore_case, int64_t limit, int32_t* out_len);
 
 }  // namespace tavro::utf8
+
+// The search and replace worker for C callers: the replaced units, exactly as many
+// as there are, in a heap buffer with a 0 unit after them (free it with free); an
+// empty search gives the empty text. Null only when memory ran out.
+TAVRO_EXPORT UChar* intern_u_replacestring(const UChar* text, ISC_LONG text_count, const UChar* search,
+                                           ISC_LONG search_count, const UChar* replacement,
+                                           ISC_LONG replacement_count, ISC_LONG all, ISC_LONG ignore_case);
