@@ -45,7 +45,8 @@ constexpr CyrillicTable make_cyrillic_latin() {
 }
 
 constexpr CyrillicTable cyrillic_latin = make_cyrillic_latin();
-static_assert(cyrillic_latin.to[0x0429 - cyrillic_first] == 0x015C && cyrillic_latin.to[0x052F - cyrillic_first] == u' ');
+static_assert(cyrillic_latin.to[0x0429 - cyrillic_first] == 0x015C &&
+              cyrillic_latin.to[0x052F - cyrillic_first] == u' ');
 
 enum class Case { lower, upper };
 
@@ -88,8 +89,9 @@ TAVRO_EXPORT char* u_propercase(const char* text) {
             word_start = true;
             continue;
         }
-        // Simple mappings of a BMP unit stay in the BMP: one unit for one unit.
-        u[i] = static_cast<UChar>(word_start ? u_toupper(u[i]) : u_tolower(u[i]));
+        // One unit for one unit: a mapping that would leave the BMP is not taken.
+        const UChar32 m = word_start ? u_toupper(u[i]) : u_tolower(u[i]);
+        if (m <= 0xFFFF) u[i] = static_cast<UChar>(m);
         word_start = false;
     }
     return result_utf8(t);
@@ -101,7 +103,8 @@ TAVRO_EXPORT char* u_cyrillic_latin(const char* text) {
     if (!from_utf8(text, t)) return nullptr;
     UChar* u = t.data();
     for (int32_t i = 0; i < t.size(); ++i)
-        if (u[i] >= cyrillic_first && u[i] < cyrillic_first + cyrillic_size) u[i] = cyrillic_latin.to[u[i] - cyrillic_first];
+        if (u[i] >= cyrillic_first && u[i] < cyrillic_first + cyrillic_size)
+            u[i] = cyrillic_latin.to[u[i] - cyrillic_first];
     return result_utf8(t);
 }
 

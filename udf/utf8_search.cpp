@@ -10,8 +10,8 @@ using namespace tavro::utf8;
 
 // Negative counts and null pointers count as empty texts.
 TAVRO_EXPORT UChar* intern_u_replacestring(const UChar* text, ISC_LONG text_count, const UChar* search,
-                                           ISC_LONG search_count, const UChar* replacement,
-                                           ISC_LONG replacement_count, ISC_LONG all, ISC_LONG ignore_case) {
+                                           ISC_LONG search_count, const UChar* replacement, ISC_LONG replacement_count,
+                                           ISC_LONG all, ISC_LONG ignore_case) {
     if (!text || text_count < 0) text_count = 0;
     if (!search || search_count < 0) search_count = 0;
     if (!replacement || replacement_count < 0) replacement_count = 0;
@@ -36,8 +36,8 @@ TAVRO_EXPORT char* u_replacestring(const char* text, const char* search, const c
     if (!from_utf8(text, t) || !from_utf8(search, s) || !from_utf8(replacement, r)) return nullptr;
     int32_t n = 0;
     // Only the first 8191 characters can be returned: the replacement stops there.
-    UChar* out = replace_units(t.data(), t.size(), s.data(), s.size(), r.data(), r.size(), *all != 0,
-                               *ignore_case != 0, max_result_units, &n);
+    UChar* out = replace_units(t.data(), t.size(), s.data(), s.size(), r.data(), r.size(), *all != 0, *ignore_case != 0,
+                               max_result_units, &n);
     if (!out) return nullptr;
     char* res = result_utf8(out, n);
     std::free(out);
@@ -63,8 +63,8 @@ TAVRO_EXPORT BLOBCALLBACK u_blobreplacestring(BLOBCALLBACK blob, const char* sea
     Units t, s, r;
     if (!blob_units(blob, t) || !from_utf8(search, s) || !from_utf8(replacement, r)) return out;
     int32_t n = 0;
-    UChar* units = replace_units(t.data(), t.size(), s.data(), s.size(), r.data(), r.size(), *all != 0,
-                                 *ignore_case != 0, -1, &n);
+    UChar* units =
+        replace_units(t.data(), t.size(), s.data(), s.size(), r.data(), r.size(), *all != 0, *ignore_case != 0, -1, &n);
     if (!units) return out;
     int64_t len = 0;
     char* bytes = heap_utf8(units, n, &len);

@@ -86,5 +86,5 @@ UChar* replace_units(const UChar* text, int32_t tn, const UChar* search, int32_t
 // as there are, in a heap buffer with a 0 unit after them (free it with free); an
 // empty search gives the empty text. Null only when memory ran out.
 TAVRO_EXPORT UChar* intern_u_replacestring(const UChar* text, ISC_LONG text_count, const UChar* search,
-                                           ISC_LONG search_count, const UChar* replacement,
-                                           ISC_LONG replacement_count, ISC_LONG all, ISC_LONG ignore_case);
+                                           ISC_LONG search_count, const UChar* replacement, ISC_LONG replacement_count,
+                                           ISC_LONG all, ISC_LONG ignore_case);

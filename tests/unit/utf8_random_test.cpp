@@ -83,7 +83,8 @@ struct Gen {
             case 4: return static_cast<char32_t>(0x10000 + below(0x100000));  // planes 1 to 16
             default: {
                 char32_t c;
-                do c = static_cast<char32_t>(1 + below(0x10FFFF)); while (c >= 0xD800 && c <= 0xDFFF);
+                do c = static_cast<char32_t>(1 + below(0x10FFFF));
+                while (c >= 0xD800 && c <= 0xDFFF);
                 return c;
             }
         }
@@ -115,7 +116,8 @@ struct Gen {
     std::string text() { return below(3) == 0 ? ill_formed(40) : valid(below(10) == 0 ? 3000 : 30); }
 
     ISC_LONG integer() {
-        static const ISC_LONG edges[] = {INT_MIN, INT_MIN + 1, -65536, -2, -1, 0, 1, 2, 3, 8191, 16383, 65535, INT_MAX - 1, INT_MAX};
+        static const ISC_LONG edges[] = {INT_MIN, INT_MIN + 1, -65536, -2,    -1,    0,           1,
+                                         2,       3,           8191,   16383, 65535, INT_MAX - 1, INT_MAX};
         return below(2) ? edges[below(14)] : static_cast<ISC_LONG>(below(60)) - 10;
     }
 };

@@ -39,7 +39,7 @@ TEST(Utf8Search, Substr) {
         const char* p;
         const char* want;
     } cases[] = {
-        {"añb", "b", "2"}, {"añb", "x", "<NULL>"}, {"añb", "", "0"},   {"😀ñ😀b", "b", "5"},
+        {"añb", "b", "2"}, {"añb", "x", "<NULL>"}, {"añb", "", "0"},      {"😀ñ😀b", "b", "5"},
         {"", "", "0"},     {"", "a", "<NULL>"},    {"abcabc", "ca", "2"}, {"aÄä", "ä", "2"},
     };
     for (const auto& c : cases) EXPECT_EQ(number(u_substr(c.s, c.p)), c.want) << c.s << " " << c.p;
@@ -145,15 +145,20 @@ TEST(Utf8Blob, IllFormedBytesBecomeReplacementCharacters) {
         std::vector<std::string> segs;
         std::string want;
     } cases[] = {
-        {{"a\xE2\x82" "b"}, "a" + FFFD + "b"},                    // a cut sequence: one U+FFFD
-        {{"\xC0\xAF"}, FFFD + FFFD},                               // over-long: each byte
-        {{"\xED\xA0\x80x"}, FFFD + FFFD + FFFD + "x"},             // a surrogate: each byte
-        {{"\xF4\x90\x80\x80"}, FFFD + FFFD + FFFD + FFFD},         // past U+10FFFF
-        {{"\xF0\x9F\x98"}, FFFD},                                  // cut at the end
-        {{"\x80\xBF"}, FFFD + FFFD},                               // stray continuation bytes
-        {{"a\xF0\x9F", "\x98\x80" "b"}, "a😀b"},                   // split across segments: whole again
+        {{"a\xE2\x82"
+          "b"},
+         "a" + FFFD + "b"},                                 // a cut sequence: one U+FFFD
+        {{"\xC0\xAF"}, FFFD + FFFD},                        // over-long: each byte
+        {{"\xED\xA0\x80x"}, FFFD + FFFD + FFFD + "x"},      // a surrogate: each byte
+        {{"\xF4\x90\x80\x80"}, FFFD + FFFD + FFFD + FFFD},  // past U+10FFFF
+        {{"\xF0\x9F\x98"}, FFFD},                           // cut at the end
+        {{"\x80\xBF"}, FFFD + FFFD},                        // stray continuation bytes
+        {{"a\xF0\x9F",
+          "\x98\x80"
+          "b"},
+         "a😀b"},  // split across segments: whole again
         {{"ab\xFF", "c"}, "ab" + FFFD + "c"},
-        {{"abc\xC2\xA0  \r\n"}, "abc\xC2\xA0"},                   // only ASCII white space is cut
+        {{"abc\xC2\xA0  \r\n"}, "abc\xC2\xA0"},  // only ASCII white space is cut
         {{"x\xA0 "}, "x" + FFFD},
         {{""}, ""},
     };

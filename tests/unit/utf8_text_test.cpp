@@ -104,15 +104,10 @@ TEST(Utf8Text, Mid) {
         ISC_LONG start, count;
         std::string want;
     } cases[] = {
-        {"añbc", 1, 2, "ñb"},
-        {"añbc", -1, 2, ""},
-        {"añbc", 0, 0, ""},
-        {"añbc", 2, -5, ""},
-        {"añbc", 2, 100, "bc"},
-        {"añbc", 4, 1, ""},
-        {"añbc", 2, INT_MAX, "bc"},  // start + count past INT_MAX
-        {"añbc", INT_MAX, INT_MAX, ""},
-        {"😀x", 1, 2, FFFD + "x"},
+        {"añbc", 1, 2, "ñb"},           {"añbc", -1, 2, ""},      {"añbc", 0, 0, ""},         {"añbc", 2, -5, ""},
+        {"añbc", 2, 100, "bc"},         {"añbc", 4, 1, ""},       {"añbc", 2, INT_MAX, "bc"},  // start + count past
+                                                                                               // INT_MAX
+        {"añbc", INT_MAX, INT_MAX, ""}, {"😀x", 1, 2, FFFD + "x"},
     };
     for (const auto& c : cases) EXPECT_EQ(text(u_mid(c.s, &c.start, &c.count)), c.want) << c.start << " " << c.count;
 }
@@ -188,14 +183,11 @@ TEST(Utf8Text, Strstuff) {
         const char* ins;
         std::string want;
     } cases[] = {
-        {"abcdef", 3, 2, "XY", "abXYef"},
-        {"abc", 10, 5, "Z", "abcZ"},
-        {"äöü", 0, 0, "-", "-äöü"},
-        {"äöü", 1, 1, "-", "-öü"},
+        {"abcdef", 3, 2, "XY", "abXYef"},     {"abc", 10, 5, "Z", "abcZ"},
+        {"äöü", 0, 0, "-", "-äöü"},           {"äöü", 1, 1, "-", "-öü"},
         {"äöü", 2, INT_MAX, "-", "ä-"},  // start + count past INT_MAX
         {"äöü", 2, -2, "-", "ä-öü"},     // a negative count deletes nothing
-        {"äöü", INT_MIN, INT_MIN, "", "äöü"},
-        {"äöü", INT_MAX, INT_MAX, "!", "äöü!"},
+        {"äöü", INT_MIN, INT_MIN, "", "äöü"}, {"äöü", INT_MAX, INT_MAX, "!", "äöü!"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(text(u_strstuff(c.s, &c.start, &c.count, c.ins)), c.want) << c.start << " " << c.count;
@@ -213,8 +205,8 @@ TEST(Utf8Text, SingleUnits) {
     const struct {
         ISC_LONG code;
         std::string want;
-    } chars[] = {{196, "Ä"}, {0, ""}, {65536, ""}, {65536 + 65, "A"}, {-1, "\xEF\xBF\xBF"}, {0xD83D, FFFD},
-                 {0xDE00, FFFD}, {0x20AC, "€"}, {INT_MIN, ""}};
+    } chars[] = {{196, "Ä"},     {0, ""},        {65536, ""},   {65536 + 65, "A"}, {-1, "\xEF\xBF\xBF"},
+                 {0xD83D, FFFD}, {0xDE00, FFFD}, {0x20AC, "€"}, {INT_MIN, ""}};
     for (const auto& c : chars) EXPECT_EQ(text(u_character(&c.code)), c.want) << c.code;
     EXPECT_EQ(number(u_ord("é")), "233");
     EXPECT_EQ(number(u_ord("")), "0");
@@ -239,7 +231,7 @@ TEST(Utf8Text, Linewrap) {
         {"abc", -5, 2, "ab"},
         {"abc", 1, -3, ""},
         {"héllo\u3000wörld", 0, 8, "héllo"},  // ideographic space is ICU white space
-        {"abc def", 1, INT_MAX, "bc def"},       // start + width past INT_MAX
+        {"abc def", 1, INT_MAX, "bc def"},    // start + width past INT_MAX
         {"abc def", INT_MAX, INT_MAX, ""},
         {"a b", 0, 1, "a"},
     };
@@ -257,9 +249,14 @@ TEST(Utf8Text, ConvertAndFindWord) {
         ISC_LONG start;
         std::string want;
     } words[] = {
-        {" \t hello world", -3, "hello"}, {"hello world", 3, "lo"},       {"hi", 2, "<NULL>"},
-        {"hi   ", 2, ""},                 {"añb\u00A0c d", 0, "añb"},   // U+00A0 is ICU white space
-        {"", 0, "<NULL>"},                {"x", INT_MIN, "x"},           {"x", INT_MAX, "<NULL>"},
+        {" \t hello world", -3, "hello"},
+        {"hello world", 3, "lo"},
+        {"hi", 2, "<NULL>"},
+        {"hi   ", 2, ""},
+        {"añb\u00A0c d", 0, "añb"},  // U+00A0 is ICU white space
+        {"", 0, "<NULL>"},
+        {"x", INT_MIN, "x"},
+        {"x", INT_MAX, "<NULL>"},
     };
     for (const auto& c : words) EXPECT_EQ(text(u_findword(c.s, &c.start)), c.want) << c.s << " " << c.start;
 }
@@ -292,8 +289,8 @@ TEST(Utf8Case, CyrillicLatin) {
         {"ђєіїјљњћџ", "đêìïjǉǌćǆ"},
         {"Ґґ", "Gg"},
         {"ЀЃЅЌЍЎѐѓѕќѝў", "            "},
-        {"Ѡѿ҂Ҋԯ", "     "},       // U+0460 to U+048F and beyond U+0491: spaces
-        {"Ab ä €", "Ab ä €"},      // outside U+0400 to U+052F: unchanged
+        {"Ѡѿ҂Ҋԯ", "     "},  // U+0460 to U+048F and beyond U+0491: spaces
+        {"Ab ä €", "Ab ä €"},     // outside U+0400 to U+052F: unchanged
     };
     for (const auto& c : cases) EXPECT_EQ(text(u_cyrillic_latin(c.s)), c.want) << c.s;
 }
@@ -338,4 +335,34 @@ TEST(Utf8Text, NullInEachPosition) {
     expect_null_in_each_position(u_propercase, "a");
     expect_null_in_each_position(u_cyrillic_latin, "a");
     expect_null_in_each_position(u_rstrcmp, "a", "b");
+}
+
+// Every entry of the table, U+0400 to U+052F, and the code points around it.
+TEST(Utf8Case, CyrillicLatinWholeTable) {
+    std::u32string in;
+    for (char32_t c = 0x03FF; c <= 0x0530; ++c) in += c;
+    std::u32string want = U"\u03FF";
+    want += U" ËĐ Ê ÌÏJǈǋĆ   ǅ";
+    want += U"ABVGDEŽZIJKLMNOPRSTUFHCČŠŜʺYʹÈÛÂ";
+    want += U"abvgdežzijklmnoprstufhcčšŝʺyʹèûâ";
+    want += U" ëđ ê ìïjǉǌć   ǆ";
+    want += std::u32string(0x30, U' ') + U"Gg" + std::u32string(0x0530 - 0x0492, U' ') + U"\u0530";
+    ASSERT_EQ(want.size(), 306u);
+    auto utf8 = [](const std::u32string& s) {
+        std::string r;
+        for (char32_t c : s) {
+            if (c < 0x80) {
+                r += static_cast<char>(c);
+            } else if (c < 0x800) {
+                r += static_cast<char>(0xC0 | (c >> 6));
+                r += static_cast<char>(0x80 | (c & 0x3F));
+            } else {
+                r += static_cast<char>(0xE0 | (c >> 12));
+                r += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+                r += static_cast<char>(0x80 | (c & 0x3F));
+            }
+        }
+        return r;
+    };
+    EXPECT_EQ(text(u_cyrillic_latin(utf8(in).c_str())), utf8(want));
 }
