@@ -31,6 +31,7 @@ struct Entry {
     std::vector<bool> blob_args;
     Kind kind;
     std::string doc;
+    bool text_result = false;
 };
 
 std::vector<Family> families;
@@ -52,6 +53,7 @@ template <class R, class... A>
 struct Describe<R(A...)> {
     static void into(Entry& e) {
         e.result = sql_type<R>();
+        e.text_result = R::is_text;
         (e.args.push_back(sql_type<A>()), ...);
         (e.blob_args.push_back(A::is_blob), ...);
     }
@@ -130,7 +132,8 @@ std::string declaration(const Entry& e) {
     s += "\n  RETURNS ";
     switch (e.kind) {
         case Kind::free_it: s += e.result + " FREE_IT"; break;
-        case Kind::by_value: s += e.result + " BY VALUE"; break;
+        // A text by value is a pointer the engine copies and does not free.
+        case Kind::by_value: s += e.result + (e.text_result ? "" : " BY VALUE"); break;
         case Kind::blob: s += "PARAMETER " + std::to_string(e.args.size()); break;
         case Kind::worker: break;
     }

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 
+#include "str_format.h"
 #include "str_tables.h"
 
 using namespace tavro;
@@ -257,6 +258,11 @@ TAVRO_EXPORT ISC_LONG* b_textpos(const char* pattern, BLOBCALLBACK blob) {
     std::free(text);
     std::free(pat);
     return r;
+}
+
+// The blob text quoted as one spreadsheet field, as excelstring quotes a text.
+TAVRO_EXPORT char* excelblob(BLOBCALLBACK blob) {
+    return with_text(blob, [](const char* text) { return intern_excelstring(text, 1); });
 }
 
 #include "tavro_check.h"

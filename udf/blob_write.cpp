@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <initializer_list>
 
+#include "str_search.h"
 #include "str_tables.h"
 
 using namespace tavro;
@@ -87,6 +88,23 @@ TAVRO_EXPORT BLOBCALLBACK blobcatstr(BLOBCALLBACK a, const char* text, BLOBCALLB
     }
     put_bytes(out, line_break, 2);
     put_text(out, text);
+    return out;
+}
+
+// The blob's text after search and replace, of any length, written as strblob
+// writes it. A NULL blob reads as the empty text; a NULL search, replacement or
+// flag writes nothing, which the engine gives back as an empty blob.
+TAVRO_EXPORT BLOBCALLBACK blobreplacestring(BLOBCALLBACK blob, const char* search, const char* repl,
+                                            const ISC_LONG* all, const ISC_LONG* ignore_case, BLOBCALLBACK out) {
+    if (!blob_writable(out) || any_null(search, repl, all, ignore_case)) return out;
+    char* text = intern_blobaspchar(blob, 0);
+    if (!text) return out;
+    char* replaced = intern_replacestring(text, search, repl, all, ignore_case, 0);
+    std::free(text);
+    if (replaced) {
+        put_text(out, replaced);
+        std::free(replaced);
+    }
     return out;
 }
 
