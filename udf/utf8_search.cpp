@@ -59,7 +59,7 @@ bool blob_units(BLOBCALLBACK blob, Units& out) {
 // A NULL search, replacement or flag writes nothing: the result is an empty blob.
 TAVRO_EXPORT BLOBCALLBACK u_blobreplacestring(BLOBCALLBACK blob, const char* search, const char* replacement,
                                               const ISC_LONG* all, const ISC_LONG* ignore_case, BLOBCALLBACK out) {
-    if (any_null(search, replacement, all, ignore_case)) return out;
+    if (!blob_writable(out) || any_null(search, replacement, all, ignore_case)) return out;
     Units t, s, r;
     if (!blob_units(blob, t) || !from_utf8(search, s) || !from_utf8(replacement, r)) return out;
     int32_t n = 0;

@@ -164,6 +164,7 @@ TEST(Utf8Text, RemoveReverseStrip) {
     EXPECT_EQ(text(u_strrm("😀", &zero)), FFFD);
     EXPECT_EQ(text(u_reverse("añb")), "bña");
     EXPECT_EQ(text(u_reverse("a😀b")), "b" + FFFD + FFFD + "a");
+    EXPECT_EQ(text(u_reverse("😀😀")), FFFD + "😀" + FFFD);  // neighbouring halves pair up again
     EXPECT_EQ(text(u_reverse("")), "");
     EXPECT_EQ(text(u_stripstring("a-b–c", "-–")), "abc");
     EXPECT_EQ(text(u_stripstring("a😀b", "😀")), "ab");
