@@ -103,6 +103,12 @@ TEST(Utf8Search, WorkerGivesTheExactResult) {
     r = intern_u_replacestring(u"abc", 3, u"", 0, u"x", 1, 1, 0);  // empty search: empty text
     EXPECT_EQ(std::u16string(r), u"");
     std::free(r);
+    r = intern_u_replacestring(nullptr, 5, u"a", 1, nullptr, 3, 1, 0);  // null texts count as empty
+    EXPECT_EQ(std::u16string(r), u"");
+    std::free(r);
+    r = intern_u_replacestring(u"aba", 3, u"a", 1, nullptr, -4, 1, 0);
+    EXPECT_EQ(std::u16string(r), u"b");
+    std::free(r);
     r = intern_u_replacestring(u"Maß", 3, u"SS", 2, u"x", 1, 1, 1);  // the window stays inside the text
     EXPECT_EQ(std::u16string(r), u"Maß");
     std::free(r);
