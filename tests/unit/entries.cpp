@@ -20,19 +20,20 @@ void* symbol(const char* name) {
 const std::vector<Entry>& all() {
     static const std::vector<Entry> list = [] {
         std::vector<Entry> v;
+        const char* fam = "";
 #include "tavro_tokens.h"
-#define TAVRO_FAMILY(id, title, fb2_only)
+#define TAVRO_FAMILY(id, title, fb2_only) fam = #id;
 #define TAVRO_WORKER(name, doc)
 #define TAVRO_FN(name, result, args, doc)                                                            \
-    v.push_back(Entry{#name, Kind::free_it, Caller<result args>::letters(), [](Chooser& c) {         \
+    v.push_back(Entry{#name, fam, Kind::free_it, Caller<result args>::letters(), [](Chooser& c) {         \
                           return Caller<result args>::free_it(symbol(#name), c);                       \
                       }});
 #define TAVRO_FN_BYVALUE(name, result, args, doc)                                                    \
-    v.push_back(Entry{#name, Kind::by_value, Caller<result args>::letters(), [](Chooser& c) {        \
+    v.push_back(Entry{#name, fam, Kind::by_value, Caller<result args>::letters(), [](Chooser& c) {        \
                           return Caller<result args>::by_value(symbol(#name), c);                      \
                       }});
 #define TAVRO_FN_BLOB(name, args, doc)                                                               \
-    v.push_back(Entry{#name, Kind::blob, BlobCaller<BlobInputs<::tavro::sql::Blob args>::type>::letters(), \
+    v.push_back(Entry{#name, fam, Kind::blob, BlobCaller<BlobInputs<::tavro::sql::Blob args>::type>::letters(), \
                       [](Chooser& c) {                                                               \
                           return BlobCaller<BlobInputs<::tavro::sql::Blob args>::type>::call(symbol(#name), c); \
                       }});

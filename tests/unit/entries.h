@@ -53,6 +53,7 @@ enum class Kind { free_it, by_value, blob };
 
 struct Entry {
     const char* name;
+    const char* family;
     Kind kind;
     std::string arg_types;  // one letter per argument: I S D T d t C B
     std::function<Outcome(Chooser&)> call;
