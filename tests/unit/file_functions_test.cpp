@@ -177,6 +177,26 @@ TEST_F(FileFunctions, LoadOfWhatCannotBeReadGivesAnEmptyBlob) {
     EXPECT_EQ(blob_load(path("x.txt").c_str(), nullptr), nullptr);
 }
 
+// An endless device ends where a blob's 32-bit length figure does; only the
+// count of bytes is kept here.
+TEST_F(FileFunctions, LoadOfAnEndlessDeviceEnds) {
+    if (!fs::exists("/dev/zero")) GTEST_SKIP() << "no /dev/zero";
+    struct Counter {
+        long long bytes = 0, segments = 0;
+        static void put(void* h, const ISC_UCHAR*, ISC_USHORT len) {
+            auto* c = static_cast<Counter*>(h);
+            c->bytes += len;
+            ++c->segments;
+        }
+    } counter;
+    blobcallback rec{};
+    rec.blob_handle = &counter;
+    rec.blob_put_segment = &Counter::put;
+    EXPECT_EQ(blob_load("/dev/zero", &rec), &rec);
+    EXPECT_EQ(counter.bytes, 2147483647LL);
+    EXPECT_EQ(counter.segments, 2147483647LL / 4096 + 1);
+}
+
 TEST_F(FileFunctions, SaveThenLoadGivesTheSameMillionBytes) {
     const std::string bytes = every_byte(1000000);
     InputBlob in(pieces(bytes, 256));
