@@ -4,6 +4,7 @@
 #include "tavro_udf.h"
 #include "str_tables.h"
 
+#include <algorithm>
 #include <cstring>
 
 using namespace tavro;
@@ -23,10 +24,12 @@ char* map_through(const char* text, const unsigned char (&table)[256]) {
 
 // keyup's replacements for the upper-case Latin-1 letters 0xC0-0xDF; an empty
 // entry writes nothing (×, Þ).
+// clang-format off
 constexpr const char* key_fold[32] = {
     "A", "A", "A", "A", "A", "A", "AE", "C", "E", "E", "E", "E", "I", "I", "I", "I",    // C0
     "D", "N", "O", "O", "O", "O", "O",  "",  "OE", "U", "U", "U", "U", "Y", "", "SS",  // D0
 };
+// clang-format on
 
 // collatebr: the unaccented capital of an accented Latin-1 letter of either
 // case, 0 for a byte that stays as it is. Indexed from 0xC0; small letters sit
@@ -94,8 +97,7 @@ TAVRO_EXPORT char* keyup(const char* text, const ISC_LONG* max_len) {
     if (any_null(text, max_len)) return nullptr;
     char* r = result_block<char>();
     if (!r) return nullptr;
-    const std::size_t limit =
-        *max_len <= 0 ? 0 : (static_cast<std::size_t>(*max_len) < max_text ? static_cast<std::size_t>(*max_len) : max_text);
+    const std::size_t limit = *max_len <= 0 ? 0 : std::min<std::size_t>(static_cast<std::size_t>(*max_len), max_text);
     const auto* s = reinterpret_cast<const unsigned char*>(text);
     std::size_t n = 0;
     for (; *s && n < limit; ++s) {
