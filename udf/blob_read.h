@@ -76,8 +76,9 @@ inline std::size_t segment_buffer_size(const blobcallback* b) {
 
 }  // namespace tavro
 
-// The whole-blob reader. Mode 1: the text in a result block, at most its first
-// 32767 bytes; mode 0: the whole text in a heap buffer of blob_total_length + 1
-// bytes that the caller frees (NULL if the heap cannot supply it). Trailing white
-// space is cut by a NUL over its first byte; a NULL blob reads as the empty text.
+// The whole-blob reader. Mode 0: the whole text in a heap buffer of
+// blob_total_length + 1 bytes that the caller frees (NULL if the heap cannot
+// supply it); any other mode (1): the text in a result block, at most its first
+// 32767 bytes. Trailing white space is cut by a NUL over its first byte; a NULL
+// blob reads as the empty text.
 TAVRO_EXPORT char* intern_blobaspchar(BLOBCALLBACK blob, int mode);
