@@ -28,7 +28,8 @@ inline bool blob_writable(const blobcallback* b) {
 class SegmentReader {
 public:
     explicit SegmentReader(const blobcallback* b)
-        : b_(b), empty_left_(b && b->blob_number_segments > 0 ? static_cast<long long>(b->blob_number_segments) + 1 : 1),
+        : b_(b),
+          empty_left_(b && b->blob_number_segments > 0 ? static_cast<long long>(b->blob_number_segments) + 1 : 1),
           done_(!blob_present(b)) {}
 
     // Reads at most size bytes (cut to max_segment) into buf; got is how many came.

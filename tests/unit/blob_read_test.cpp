@@ -59,7 +59,8 @@ std::string mid(const std::vector<std::string>& segs, ISC_LONG start, ISC_LONG c
 }
 
 // 200,000 bytes of 100-byte lines, every position known.
-const std::string line = "The quick brown fox jumps over the lazy dog; 0123456789 Pack my box with five dozen liquor jugs....\n";
+const std::string line =
+    "The quick brown fox jumps over the lazy dog; 0123456789 Pack my box with five dozen liquor jugs....\n";
 std::string lines(std::size_t n) {
     std::string s;
     while (s.size() < n) s += line;
@@ -70,12 +71,9 @@ TEST(BlobRead, TextCutsTrailingWhiteSpaceInEveryShape) {
     struct Case {
         std::string stored, text;
     } cases[] = {
-        {"Hello  \r\n", "Hello"},
-        {"", ""},
-        {" \t\r\n\v\f", ""},
-        {"  lead", "  lead"},
-        {"a\0b  ", "a"},  // the text ends at a NUL byte
-        {"\xA0\xE4 ", "\xA0\xE4"},  // no byte above 0x7F is white space
+        {"Hello  \r\n", "Hello"},  {"", ""},        {" \t\r\n\v\f", ""},
+        {"  lead", "  lead"},      {"a\0b  ", "a"},  // the text ends at a NUL byte
+        {"\xA0\xE4 ", "\xA0\xE4"},                   // no byte above 0x7F is white space
     };
     for (const Case& c : cases)
         for (const auto& segs : shapes(c.stored)) {
@@ -239,10 +237,18 @@ TEST(BlobRead, Lines) {
         ISC_LONG n;
         std::string want;
     } cases[] = {
-        {"one\r\ntwo\r\nthree", 2, "two"}, {"one\r\ntwo\r\nthree", 0, "one"}, {"one\r\ntwo\r\nthree", 1, "one"},
-        {"one\r\ntwo\r\nthree", 3, "three"}, {"one\r\ntwo\r\nthree", 4, ""}, {"one\ntwo\nthree", 2, "two"},
-        {"one\ntwo\nthree\n", 4, ""},       {"a\n\nb", 2, ""},               {"a\n\nb", 3, "b"},
-        {"one\r\ntwo\r\nthree", INT_MIN, "one"}, {"one\ntwo", INT_MAX, ""}, {"", 1, ""},
+        {"one\r\ntwo\r\nthree", 2, "two"},
+        {"one\r\ntwo\r\nthree", 0, "one"},
+        {"one\r\ntwo\r\nthree", 1, "one"},
+        {"one\r\ntwo\r\nthree", 3, "three"},
+        {"one\r\ntwo\r\nthree", 4, ""},
+        {"one\ntwo\nthree", 2, "two"},
+        {"one\ntwo\nthree\n", 4, ""},
+        {"a\n\nb", 2, ""},
+        {"a\n\nb", 3, "b"},
+        {"one\r\ntwo\r\nthree", INT_MIN, "one"},
+        {"one\ntwo", INT_MAX, ""},
+        {"", 1, ""},
         {"x\ry\n", 1, "x\ry"},
     };
     for (const Case& c : cases)
@@ -263,8 +269,14 @@ TEST(BlobRead, LineAndWordCounts) {
         std::string stored;
         ISC_LONG lines, words;
     } cases[] = {
-        {"one\r\ntwo\r\nthree", 3, 3}, {"one\ntwo\nthree\n\n  ", 3, 3}, {"", 0, 0}, {" \r\n\t", 0, 0},
-        {"a b\tc\nd", 2, 4},           {"a\rb", 1, 1},                  {"  a  ", 1, 1}, {"\n\nx", 3, 1},
+        {"one\r\ntwo\r\nthree", 3, 3},
+        {"one\ntwo\nthree\n\n  ", 3, 3},
+        {"", 0, 0},
+        {" \r\n\t", 0, 0},
+        {"a b\tc\nd", 2, 4},
+        {"a\rb", 1, 1},
+        {"  a  ", 1, 1},
+        {"\n\nx", 3, 1},
     };
     for (const Case& c : cases)
         for (const auto& segs : shapes(c.stored)) {
@@ -300,9 +312,15 @@ TEST(BlobRead, Searches) {
         std::string stored, pattern;
         ISC_LONG offset, pos, textpos;
     } cases[] = {
-        {"Hello world", "WORLD", -1, 0, 7}, {"Hello world", "world", 6, 7, 7}, {"Hello world", "", 0, 1, 1},
+        {"Hello world", "WORLD", -1, 0, 7},
+        {"Hello world", "world", 6, 7, 7},
+        {"Hello world", "", 0, 1, 1},
         {"abc  ", "c ", -1, 0, 0},  // the cut white space is not searched
-        {"x\xE4" "b", "\xC4" "B", -1, 0, 2},  // Latin-1 letters fold too
+        {"x\xE4"
+         "b",
+         "\xC4"
+         "B",
+         -1, 0, 2},  // Latin-1 letters fold too
         {"", "a", -1, 0, 0},
     };
     for (const Case& c : cases)

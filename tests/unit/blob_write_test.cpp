@@ -114,11 +114,8 @@ TEST(BlobCatStr, JoinsTheTextWithItsWhiteSpaceCut) {
         const char* text;
         std::string content;
     } cases[] = {
-        {{"a b "}, false, "x  \n", "a b \r\nx"},
-        {{}, true, "x ", "\r\nx"},
-        {{"one"}, false, nullptr, "one\r\n"},
-        {{"one"}, false, "", "one\r\n"},
-        {{}, false, "t", "\r\nt"},
+        {{"a b "}, false, "x  \n", "a b \r\nx"}, {{}, true, "x ", "\r\nx"}, {{"one"}, false, nullptr, "one\r\n"},
+        {{"one"}, false, "", "one\r\n"},         {{}, false, "t", "\r\nt"},
     };
     for (const Case& c : cases) {
         InputBlob a(c.a, c.null_a);
@@ -178,7 +175,8 @@ TEST(BlobReplaceString, ResultsOfAnyLength) {
     EXPECT_EQ(replaced(pieces(s + "!", 1024), false, "ab", "", 1, 0), "!");
     // One match deep in the blob, past 32767 bytes.
     std::string deep = std::string(100000, 'a') + "needle" + std::string(100000, 'b');
-    EXPECT_TRUE(replaced(pieces(deep, 1024), false, "needle", "", 0, 0) == std::string(100000, 'a') + std::string(100000, 'b'));
+    EXPECT_TRUE(replaced(pieces(deep, 1024), false, "needle", "", 0, 0) ==
+                std::string(100000, 'a') + std::string(100000, 'b'));
 }
 
 TEST(BlobReplaceString, NullArgumentsWriteNothing) {
