@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -229,6 +230,61 @@ TEST(BlobRead, NoRequestIsEverZeroAndAnEarlyEndIsClean) {
     InputBlob longer({"abcdef"});
     longer.record()->blob_total_length = 4;
     EXPECT_EQ(text(blobaspchar(longer.record())), "abcd");
+}
+
+// An engine that answers "more to come" without bytes for ever, or claims more
+// bytes than were asked for: the readers end, and never write past their buffers.
+struct OddEngine {
+    int calls = 0;
+    bool overclaim = false;
+    static short get(void* h, ISC_UCHAR* buf, ISC_USHORT size, ISC_USHORT* len) {
+        auto* e = static_cast<OddEngine*>(h);
+        ++e->calls;
+        if (!e->overclaim) {
+            *len = 0;
+            return -1;
+        }
+        if (e->calls > 3) {
+            *len = 0;
+            return 0;
+        }
+        std::memset(buf, 'x', size);
+        *len = static_cast<ISC_USHORT>(size + 100u > 65535u ? 65535u : size + 100u);
+        return 1;
+    }
+    blobcallback record(ISC_LONG total, ISC_LONG segments) {
+        blobcallback r{};
+        r.blob_handle = this;
+        r.blob_get_segment = &OddEngine::get;
+        r.blob_total_length = total;
+        r.blob_number_segments = segments;
+        r.blob_max_segment = total;
+        return r;
+    }
+};
+
+TEST(BlobRead, AnEngineThatNeverEndsOrOverclaimsIsSurvived) {
+    ISC_LONG start = 5, count = 10, one = 1;
+    for (ISC_LONG segments : {0, 1, 40}) {
+        OddEngine e;
+        blobcallback r = e.record(100, segments);
+        EXPECT_EQ(text(blobaspchar(&r)), "");
+        EXPECT_EQ(text(blobmid(&r, &start, &count)), "");
+        EXPECT_EQ(text(blobline(&r, &one)), "");
+        EXPECT_EQ(integer(bloblinecount(&r)), "0");
+        EXPECT_LE(e.calls, 4 * (segments + 1));
+    }
+    OddEngine over;
+    over.overclaim = true;
+    blobcallback r = over.record(10, 1);
+    EXPECT_EQ(text(blobaspchar(&r)), "xxxxxxxxxx");
+    OddEngine over0;
+    over0.overclaim = true;
+    blobcallback r0 = over0.record(10, 1);
+    char* t = intern_blobaspchar(&r0, 0);
+    ASSERT_NE(t, nullptr);
+    EXPECT_STREQ(t, "xxxxxxxxxx");
+    std::free(t);
 }
 
 TEST(BlobRead, Lines) {

@@ -107,6 +107,25 @@ TEST(BlobCat, CopiesLongBlobsOfEveryShape) {
     EXPECT_EQ(out.content(), "abcde\r\n");
 }
 
+// An engine that answers "more to come" without bytes for ever: the copy ends.
+TEST(BlobCat, EndsOnAnEngineThatNeverEnds) {
+    struct Endless {
+        static short get(void*, ISC_UCHAR*, ISC_USHORT, ISC_USHORT* len) {
+            *len = 0;
+            return -1;
+        }
+    } endless;
+    blobcallback r{};
+    r.blob_handle = &endless;
+    r.blob_get_segment = &Endless::get;
+    r.blob_total_length = 100;
+    r.blob_number_segments = 2;
+    OutputBlob out;
+    blobcat(&r, &r, out.record());
+    EXPECT_EQ(out.content(), "\r\n");
+    EXPECT_LE(out.segments().size(), 1u + 2 * 3);
+}
+
 TEST(BlobCatStr, JoinsTheTextWithItsWhiteSpaceCut) {
     struct Case {
         std::vector<std::string> a;

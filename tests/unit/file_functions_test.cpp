@@ -111,6 +111,23 @@ TEST_F(FileFunctions, SaveNeverAsksForZeroBytes) {
     EXPECT_EQ(save(path("w.bin"), wide.record()), "3");
 }
 
+// An engine that answers "more to come" without bytes for ever: the save ends.
+TEST_F(FileFunctions, SaveEndsOnAnEngineThatNeverEnds) {
+    struct Endless {
+        static short get(void*, ISC_UCHAR*, ISC_USHORT, ISC_USHORT* len) {
+            *len = 0;
+            return -1;
+        }
+    } endless;
+    blobcallback r{};
+    r.blob_handle = &endless;
+    r.blob_get_segment = &Endless::get;
+    r.blob_total_length = 100;
+    r.blob_number_segments = 3;
+    r.blob_max_segment = 100;
+    EXPECT_EQ(save(path("e.bin"), &r), "0");
+}
+
 TEST_F(FileFunctions, SaveThatCannotOpenGivesMinusTwoAndCreatesNothing) {
     InputBlob in({"abc"});
     const std::string missing = (dir_ / "no" / "such" / "dir" / "f.txt").string();
