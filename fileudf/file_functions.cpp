@@ -15,6 +15,7 @@ constexpr ISC_LONG save_no_buffer = -1;
 constexpr ISC_LONG save_write_failed = -2;
 
 constexpr std::size_t load_chunk = 4096;
+constexpr long long load_limit = 0x7fffffffLL;
 
 }  // namespace
 
@@ -61,7 +62,7 @@ TAVRO_EXPORT ISC_LONG* blob_save(const char* path, BLOBCALLBACK blob) {
 
 // Fills the output blob with the file's bytes, in 4096-byte segments. A file that
 // cannot be opened, or a NULL path, leaves the blob empty; a read error ends the
-// copy where it happened.
+// copy where it happened; at most 2147483647 bytes are loaded.
 TAVRO_EXPORT BLOBCALLBACK blob_load(const char* path, BLOBCALLBACK blob) {
     if (!blob_writable(blob) || path == nullptr) return blob;
     std::FILE* f = std::fopen(path, "rb");
@@ -71,10 +72,14 @@ TAVRO_EXPORT BLOBCALLBACK blob_load(const char* path, BLOBCALLBACK blob) {
         std::fclose(f);
         return blob;
     }
+    // An endless file (/dev/zero) ends where a blob's 32-bit length figure does.
+    long long room = load_limit;
     for (;;) {
-        std::size_t n = std::fread(buf, 1, load_chunk, f);
+        std::size_t want = room < static_cast<long long>(load_chunk) ? static_cast<std::size_t>(room) : load_chunk;
+        std::size_t n = std::fread(buf, 1, want, f);
         blob->blob_put_segment(blob->blob_handle, buf, static_cast<ISC_USHORT>(n));
-        if (n < load_chunk) break;
+        room -= static_cast<long long>(n);
+        if (n < load_chunk || room <= 0) break;
     }
     std::free(buf);
     std::fclose(f);

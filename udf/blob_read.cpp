@@ -88,7 +88,7 @@ auto with_text(BLOBCALLBACK b, Fn fn) -> decltype(fn(static_cast<const char*>(nu
 }  // namespace
 
 TAVRO_EXPORT char* intern_blobaspchar(BLOBCALLBACK blob, int mode) {
-    if (mode == 1) {
+    if (mode != 0) {
         char* block = result_block<char>();
         if (!block) return nullptr;
         block[0] = '\0';

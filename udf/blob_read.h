@@ -28,7 +28,8 @@ inline bool blob_writable(const blobcallback* b) {
 class SegmentReader {
 public:
     explicit SegmentReader(const blobcallback* b)
-        : b_(b), empty_left_(b && b->blob_number_segments > 0 ? static_cast<long long>(b->blob_number_segments) + 1 : 1),
+        : b_(b),
+          empty_left_(b && b->blob_number_segments > 0 ? static_cast<long long>(b->blob_number_segments) + 1 : 1),
           done_(!blob_present(b)) {}
 
     // Reads at most size bytes (cut to max_segment) into buf; got is how many came.
@@ -76,8 +77,9 @@ inline std::size_t segment_buffer_size(const blobcallback* b) {
 
 }  // namespace tavro
 
-// The whole-blob reader. Mode 1: the text in a result block, at most its first
-// 32767 bytes; mode 0: the whole text in a heap buffer of blob_total_length + 1
-// bytes that the caller frees (NULL if the heap cannot supply it). Trailing white
-// space is cut by a NUL over its first byte; a NULL blob reads as the empty text.
+// The whole-blob reader. Mode 0: the whole text in a heap buffer of
+// blob_total_length + 1 bytes that the caller frees (NULL if the heap cannot
+// supply it); any other mode (1): the text in a result block, at most its first
+// 32767 bytes. Trailing white space is cut by a NUL over its first byte; a NULL
+// blob reads as the empty text.
 TAVRO_EXPORT char* intern_blobaspchar(BLOBCALLBACK blob, int mode);

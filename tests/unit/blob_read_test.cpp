@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -59,7 +60,8 @@ std::string mid(const std::vector<std::string>& segs, ISC_LONG start, ISC_LONG c
 }
 
 // 200,000 bytes of 100-byte lines, every position known.
-const std::string line = "The quick brown fox jumps over the lazy dog; 0123456789 Pack my box with five dozen liquor jugs....\n";
+const std::string line =
+    "The quick brown fox jumps over the lazy dog; 0123456789 Pack my box with five dozen liquor jugs....\n";
 std::string lines(std::size_t n) {
     std::string s;
     while (s.size() < n) s += line;
@@ -70,12 +72,9 @@ TEST(BlobRead, TextCutsTrailingWhiteSpaceInEveryShape) {
     struct Case {
         std::string stored, text;
     } cases[] = {
-        {"Hello  \r\n", "Hello"},
-        {"", ""},
-        {" \t\r\n\v\f", ""},
-        {"  lead", "  lead"},
-        {"a\0b  ", "a"},  // the text ends at a NUL byte
-        {"\xA0\xE4 ", "\xA0\xE4"},  // no byte above 0x7F is white space
+        {"Hello  \r\n", "Hello"},  {"", ""},        {" \t\r\n\v\f", ""},
+        {"  lead", "  lead"},      {"a\0b  ", "a"},  // the text ends at a NUL byte
+        {"\xA0\xE4 ", "\xA0\xE4"},                   // no byte above 0x7F is white space
     };
     for (const Case& c : cases)
         for (const auto& segs : shapes(c.stored)) {
@@ -233,16 +232,79 @@ TEST(BlobRead, NoRequestIsEverZeroAndAnEarlyEndIsClean) {
     EXPECT_EQ(text(blobaspchar(longer.record())), "abcd");
 }
 
+// An engine that answers "more to come" without bytes for ever, or claims more
+// bytes than were asked for: the readers end, and never write past their buffers.
+struct OddEngine {
+    int calls = 0;
+    bool overclaim = false;
+    static short get(void* h, ISC_UCHAR* buf, ISC_USHORT size, ISC_USHORT* len) {
+        auto* e = static_cast<OddEngine*>(h);
+        ++e->calls;
+        if (!e->overclaim) {
+            *len = 0;
+            return -1;
+        }
+        if (e->calls > 3) {
+            *len = 0;
+            return 0;
+        }
+        std::memset(buf, 'x', size);
+        *len = static_cast<ISC_USHORT>(size + 100u > 65535u ? 65535u : size + 100u);
+        return 1;
+    }
+    blobcallback record(ISC_LONG total, ISC_LONG segments) {
+        blobcallback r{};
+        r.blob_handle = this;
+        r.blob_get_segment = &OddEngine::get;
+        r.blob_total_length = total;
+        r.blob_number_segments = segments;
+        r.blob_max_segment = total;
+        return r;
+    }
+};
+
+TEST(BlobRead, AnEngineThatNeverEndsOrOverclaimsIsSurvived) {
+    ISC_LONG start = 5, count = 10, one = 1;
+    for (ISC_LONG segments : {0, 1, 40}) {
+        OddEngine e;
+        blobcallback r = e.record(100, segments);
+        EXPECT_EQ(text(blobaspchar(&r)), "");
+        EXPECT_EQ(text(blobmid(&r, &start, &count)), "");
+        EXPECT_EQ(text(blobline(&r, &one)), "");
+        EXPECT_EQ(integer(bloblinecount(&r)), "0");
+        EXPECT_LE(e.calls, 4 * (segments + 1));
+    }
+    OddEngine over;
+    over.overclaim = true;
+    blobcallback r = over.record(10, 1);
+    EXPECT_EQ(text(blobaspchar(&r)), "xxxxxxxxxx");
+    OddEngine over0;
+    over0.overclaim = true;
+    blobcallback r0 = over0.record(10, 1);
+    char* t = intern_blobaspchar(&r0, 0);
+    ASSERT_NE(t, nullptr);
+    EXPECT_STREQ(t, "xxxxxxxxxx");
+    std::free(t);
+}
+
 TEST(BlobRead, Lines) {
     struct Case {
         std::string stored;
         ISC_LONG n;
         std::string want;
     } cases[] = {
-        {"one\r\ntwo\r\nthree", 2, "two"}, {"one\r\ntwo\r\nthree", 0, "one"}, {"one\r\ntwo\r\nthree", 1, "one"},
-        {"one\r\ntwo\r\nthree", 3, "three"}, {"one\r\ntwo\r\nthree", 4, ""}, {"one\ntwo\nthree", 2, "two"},
-        {"one\ntwo\nthree\n", 4, ""},       {"a\n\nb", 2, ""},               {"a\n\nb", 3, "b"},
-        {"one\r\ntwo\r\nthree", INT_MIN, "one"}, {"one\ntwo", INT_MAX, ""}, {"", 1, ""},
+        {"one\r\ntwo\r\nthree", 2, "two"},
+        {"one\r\ntwo\r\nthree", 0, "one"},
+        {"one\r\ntwo\r\nthree", 1, "one"},
+        {"one\r\ntwo\r\nthree", 3, "three"},
+        {"one\r\ntwo\r\nthree", 4, ""},
+        {"one\ntwo\nthree", 2, "two"},
+        {"one\ntwo\nthree\n", 4, ""},
+        {"a\n\nb", 2, ""},
+        {"a\n\nb", 3, "b"},
+        {"one\r\ntwo\r\nthree", INT_MIN, "one"},
+        {"one\ntwo", INT_MAX, ""},
+        {"", 1, ""},
         {"x\ry\n", 1, "x\ry"},
     };
     for (const Case& c : cases)
@@ -263,8 +325,14 @@ TEST(BlobRead, LineAndWordCounts) {
         std::string stored;
         ISC_LONG lines, words;
     } cases[] = {
-        {"one\r\ntwo\r\nthree", 3, 3}, {"one\ntwo\nthree\n\n  ", 3, 3}, {"", 0, 0}, {" \r\n\t", 0, 0},
-        {"a b\tc\nd", 2, 4},           {"a\rb", 1, 1},                  {"  a  ", 1, 1}, {"\n\nx", 3, 1},
+        {"one\r\ntwo\r\nthree", 3, 3},
+        {"one\ntwo\nthree\n\n  ", 3, 3},
+        {"", 0, 0},
+        {" \r\n\t", 0, 0},
+        {"a b\tc\nd", 2, 4},
+        {"a\rb", 1, 1},
+        {"  a  ", 1, 1},
+        {"\n\nx", 3, 1},
     };
     for (const Case& c : cases)
         for (const auto& segs : shapes(c.stored)) {
@@ -300,9 +368,15 @@ TEST(BlobRead, Searches) {
         std::string stored, pattern;
         ISC_LONG offset, pos, textpos;
     } cases[] = {
-        {"Hello world", "WORLD", -1, 0, 7}, {"Hello world", "world", 6, 7, 7}, {"Hello world", "", 0, 1, 1},
+        {"Hello world", "WORLD", -1, 0, 7},
+        {"Hello world", "world", 6, 7, 7},
+        {"Hello world", "", 0, 1, 1},
         {"abc  ", "c ", -1, 0, 0},  // the cut white space is not searched
-        {"x\xE4" "b", "\xC4" "B", -1, 0, 2},  // Latin-1 letters fold too
+        {"x\xE4"
+         "b",
+         "\xC4"
+         "B",
+         -1, 0, 2},  // Latin-1 letters fold too
         {"", "a", -1, 0, 0},
     };
     for (const Case& c : cases)

@@ -107,6 +107,25 @@ TEST(BlobCat, CopiesLongBlobsOfEveryShape) {
     EXPECT_EQ(out.content(), "abcde\r\n");
 }
 
+// An engine that answers "more to come" without bytes for ever: the copy ends.
+TEST(BlobCat, EndsOnAnEngineThatNeverEnds) {
+    struct Endless {
+        static short get(void*, ISC_UCHAR*, ISC_USHORT, ISC_USHORT* len) {
+            *len = 0;
+            return -1;
+        }
+    } endless;
+    blobcallback r{};
+    r.blob_handle = &endless;
+    r.blob_get_segment = &Endless::get;
+    r.blob_total_length = 100;
+    r.blob_number_segments = 2;
+    OutputBlob out;
+    blobcat(&r, &r, out.record());
+    EXPECT_EQ(out.content(), "\r\n");
+    EXPECT_LE(out.segments().size(), 1u + 2 * 3);
+}
+
 TEST(BlobCatStr, JoinsTheTextWithItsWhiteSpaceCut) {
     struct Case {
         std::vector<std::string> a;
@@ -114,11 +133,8 @@ TEST(BlobCatStr, JoinsTheTextWithItsWhiteSpaceCut) {
         const char* text;
         std::string content;
     } cases[] = {
-        {{"a b "}, false, "x  \n", "a b \r\nx"},
-        {{}, true, "x ", "\r\nx"},
-        {{"one"}, false, nullptr, "one\r\n"},
-        {{"one"}, false, "", "one\r\n"},
-        {{}, false, "t", "\r\nt"},
+        {{"a b "}, false, "x  \n", "a b \r\nx"}, {{}, true, "x ", "\r\nx"}, {{"one"}, false, nullptr, "one\r\n"},
+        {{"one"}, false, "", "one\r\n"},         {{}, false, "t", "\r\nt"},
     };
     for (const Case& c : cases) {
         InputBlob a(c.a, c.null_a);
@@ -178,7 +194,8 @@ TEST(BlobReplaceString, ResultsOfAnyLength) {
     EXPECT_EQ(replaced(pieces(s + "!", 1024), false, "ab", "", 1, 0), "!");
     // One match deep in the blob, past 32767 bytes.
     std::string deep = std::string(100000, 'a') + "needle" + std::string(100000, 'b');
-    EXPECT_TRUE(replaced(pieces(deep, 1024), false, "needle", "", 0, 0) == std::string(100000, 'a') + std::string(100000, 'b'));
+    EXPECT_TRUE(replaced(pieces(deep, 1024), false, "needle", "", 0, 0) ==
+                std::string(100000, 'a') + std::string(100000, 'b'));
 }
 
 TEST(BlobReplaceString, NullArgumentsWriteNothing) {

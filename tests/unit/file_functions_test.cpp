@@ -111,6 +111,23 @@ TEST_F(FileFunctions, SaveNeverAsksForZeroBytes) {
     EXPECT_EQ(save(path("w.bin"), wide.record()), "3");
 }
 
+// An engine that answers "more to come" without bytes for ever: the save ends.
+TEST_F(FileFunctions, SaveEndsOnAnEngineThatNeverEnds) {
+    struct Endless {
+        static short get(void*, ISC_UCHAR*, ISC_USHORT, ISC_USHORT* len) {
+            *len = 0;
+            return -1;
+        }
+    } endless;
+    blobcallback r{};
+    r.blob_handle = &endless;
+    r.blob_get_segment = &Endless::get;
+    r.blob_total_length = 100;
+    r.blob_number_segments = 3;
+    r.blob_max_segment = 100;
+    EXPECT_EQ(save(path("e.bin"), &r), "0");
+}
+
 TEST_F(FileFunctions, SaveThatCannotOpenGivesMinusTwoAndCreatesNothing) {
     InputBlob in({"abc"});
     const std::string missing = (dir_ / "no" / "such" / "dir" / "f.txt").string();
@@ -175,6 +192,26 @@ TEST_F(FileFunctions, LoadOfWhatCannotBeReadGivesAnEmptyBlob) {
     EXPECT_EQ(blob_load(path("x.txt").c_str(), null_blob.record()), null_blob.record());
     EXPECT_TRUE(null_blob.segments().empty());
     EXPECT_EQ(blob_load(path("x.txt").c_str(), nullptr), nullptr);
+}
+
+// An endless device ends where a blob's 32-bit length figure does; only the
+// count of bytes is kept here.
+TEST_F(FileFunctions, LoadOfAnEndlessDeviceEnds) {
+    if (!fs::exists("/dev/zero")) GTEST_SKIP() << "no /dev/zero";
+    struct Counter {
+        long long bytes = 0, segments = 0;
+        static void put(void* h, const ISC_UCHAR*, ISC_USHORT len) {
+            auto* c = static_cast<Counter*>(h);
+            c->bytes += len;
+            ++c->segments;
+        }
+    } counter;
+    blobcallback rec{};
+    rec.blob_handle = &counter;
+    rec.blob_put_segment = &Counter::put;
+    EXPECT_EQ(blob_load("/dev/zero", &rec), &rec);
+    EXPECT_EQ(counter.bytes, 2147483647LL);
+    EXPECT_EQ(counter.segments, 2147483647LL / 4096 + 1);
 }
 
 TEST_F(FileFunctions, SaveThenLoadGivesTheSameMillionBytes) {
