@@ -41,7 +41,8 @@ int gs1_check(const char* digits, std::size_t n) {
 // ISBN-10 and ISSN modulo 11: weights 2, 3, 4, ... from the last digit back; 0 to 10.
 int mod11_check(const char* digits, std::size_t n) {
     unsigned sum = 0;
-    for (std::size_t i = 0; i < n; ++i) sum += static_cast<unsigned>(digits[n - 1 - i] - '0') * static_cast<unsigned>(i + 2);
+    for (std::size_t i = 0; i < n; ++i)
+        sum += static_cast<unsigned>(digits[n - 1 - i] - '0') * static_cast<unsigned>(i + 2);
     return static_cast<int>((11 - sum % 11) % 11);
 }
 

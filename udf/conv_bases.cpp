@@ -52,15 +52,17 @@ char* write_base(ISC_LONG number, ISC_LONG base, const char* alphabet) {
     return r;
 }
 
+// The value of a Roman digit in either case (ASCII letters only), 0 for any other character.
 int roman_digit(char c) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     switch (c) {
-        case 'I': case 'i': return 1;
-        case 'V': case 'v': return 5;
-        case 'X': case 'x': return 10;
-        case 'L': case 'l': return 50;
-        case 'C': case 'c': return 100;
-        case 'D': case 'd': return 500;
-        case 'M': case 'm': return 1000;
+        case 'I': return 1;
+        case 'V': return 5;
+        case 'X': return 10;
+        case 'L': return 50;
+        case 'C': return 100;
+        case 'D': return 500;
+        case 'M': return 1000;
         default: return 0;
     }
 }

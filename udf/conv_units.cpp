@@ -28,8 +28,8 @@ TAVRO_EXPORT ISC_LONG c() { return 299792458; }
 TAVRO_EXPORT double g() { return 9.80665; }
 TAVRO_EXPORT double k() { return -273.15; }
 
-#define UNIT_PAIR(forward, reverse, f, from, to)                                  \
-    TAVRO_EXPORT double* forward(const double* x) { return times(x, f); }         \
+#define UNIT_PAIR(forward, reverse, f, from, to)                          \
+    TAVRO_EXPORT double* forward(const double* x) { return times(x, f); } \
     TAVRO_EXPORT double* reverse(const double* x) { return divided(x, f); }
 #include "conv_units_table.inc"
 #undef UNIT_PAIR

@@ -20,9 +20,9 @@ struct OpName {
 };
 
 constexpr OpName operators[] = {
-    {"=", Op::eq, false},   {"<>", Op::ne, false},  {"<", Op::lt, false},   {">", Op::gt, false},
-    {"<=", Op::le, false},  {">=", Op::ge, false},  {"n=", Op::eq, true},   {"n<>", Op::ne, true},
-    {"n<", Op::lt, true},   {"n>", Op::gt, true},   {"n<=", Op::le, true},  {"n>=", Op::ge, true},
+    {"=", Op::eq, false},  {"<>", Op::ne, false}, {"<", Op::lt, false},  {">", Op::gt, false},
+    {"<=", Op::le, false}, {">=", Op::ge, false}, {"n=", Op::eq, true},  {"n<>", Op::ne, true},
+    {"n<", Op::lt, true},  {"n>", Op::gt, true},  {"n<=", Op::le, true}, {"n>=", Op::ge, true},
 };
 
 // A double narrowed to single precision with IEEE rounding; beyond the float

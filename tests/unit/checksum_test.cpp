@@ -300,7 +300,10 @@ TEST(Checksum, Code39) {
     for (std::size_t v = 0; v < set.size(); ++v) EXPECT_EQ(form(code39check, set.substr(v, 1)), set.substr(v, 1));
     // 0 + 1 + ... + 42 = 903 = 21 * 43
     EXPECT_EQ(form(code39, set), set + "0");
-    EXPECT_EQ(form(code39, "A*B\xC4" "C"), "ABCX");  // 10 + 11 + 12 = 33, the value of X
+    EXPECT_EQ(form(code39,
+                   "A*B\xC4"
+                   "C"),
+              "ABCX");  // 10 + 11 + 12 = 33, the value of X
 }
 
 TEST(Checksum, LongTextsFitTheirResults) {

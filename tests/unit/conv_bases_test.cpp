@@ -122,7 +122,8 @@ TEST(ConvBases, ReadingABaseValidatesNothing) {
         {"\xE4\xE4", 2, "a\xE4", 3},
         {"\xC3\xA4", 256, "\xA4\xC3", 256},
     };
-    for (const auto& c : cases) EXPECT_EQ(from_base(c.text, c.base, c.alphabet), c.want) << c.text << " base " << c.base;
+    for (const auto& c : cases)
+        EXPECT_EQ(from_base(c.text, c.base, c.alphabet), c.want) << c.text << " base " << c.base;
 }
 
 TEST(ConvBases, EveryBaseRoundTrips) {
@@ -153,9 +154,17 @@ TEST(ConvBases, Base33) {
     EXPECT_EQ(to33(-1), std::nullopt);
     EXPECT_EQ(to33(INT_MIN), std::nullopt);
     const std::pair<const char*, ISC_LONG> reads[] = {
-        {"21", 33}, {"1", 0}, {"Y", 32}, {"", 0},
+        {"21", 33},
+        {"1", 0},
+        {"Y", 32},
+        {"", 0},
         // Z is never written and reads as 33; 0, O and small letters are missing and read as 34
-        {"Z", 33}, {"0", 34}, {"O", 34}, {"a", 34}, {"1Z", 33}, {"2MUSVM2", INT_MAX},
+        {"Z", 33},
+        {"0", 34},
+        {"O", 34},
+        {"a", 34},
+        {"1Z", 33},
+        {"2MUSVM2", INT_MAX},
     };
     for (const auto& [s, want] : reads) EXPECT_EQ(integer(convertfrom33(s)), want) << s;
     std::mt19937 rng(33);
@@ -174,11 +183,20 @@ TEST(ConvBases, HexTextPaddedToWidth) {
         ISC_LONG n, width;
         const char* want;
     } cases[] = {
-        {255, 4, "00ff"},   {255, 0, "ff"},       {255, 1, "ff"},       {-1, 0, "ffffffff"},
-        {0, 0, "0"},        {0, 3, "000"},        {INT_MIN, 1, "80000000"}, {INT_MAX, 10, "007fffffff"},
+        {255, 4, "00ff"},
+        {255, 0, "ff"},
+        {255, 1, "ff"},
+        {-1, 0, "ffffffff"},
+        {0, 0, "0"},
+        {0, 3, "000"},
+        {INT_MIN, 1, "80000000"},
+        {INT_MAX, 10, "007fffffff"},
         {-16, 9, "0fffffff0"},
         // a negative width pads nothing: '(255, -4)' must not become 'ff00'
-        {255, -4, "ff"},    {255, -1, "ff"},      {-1, -12, "ffffffff"}, {255, INT_MIN, "ff"},
+        {255, -4, "ff"},
+        {255, -1, "ff"},
+        {-1, -12, "ffffffff"},
+        {255, INT_MIN, "ff"},
     };
     for (const auto& c : cases) EXPECT_EQ(hex(c.n, c.width), c.want) << c.n << ", " << c.width;
 }
@@ -193,12 +211,26 @@ TEST(ConvBases, HexWidthIsBoundedByTheResultBlock) {
 
 TEST(ConvBases, HexReadingTakesEveryLetter) {
     const std::pair<const char*, ISC_LONG> cases[] = {
-        {"00ff", 255}, {"FF", 255}, {"ff", 255}, {"", 0}, {"F F", 3855},
+        {"00ff", 255},
+        {"FF", 255},
+        {"ff", 255},
+        {"", 0},
+        {"F F", 3855},
         // x counts 33: 0 * 4096 + 33 * 256 + 1 * 16 + 10
-        {"0x1A", 8474}, {"G", 16}, {"g0", 256}, {"Z", 35}, {"z", 35}, {"-1", 1}, {"\xFF", 0},
-        {"7fffffff", INT_MAX}, {"80000000", INT_MIN}, {"ffffffff", -1},
+        {"0x1A", 8474},
+        {"G", 16},
+        {"g0", 256},
+        {"Z", 35},
+        {"z", 35},
+        {"-1", 1},
+        {"\xFF", 0},
+        {"7fffffff", INT_MAX},
+        {"80000000", INT_MIN},
+        {"ffffffff", -1},
         // beyond eight digits the first ones shift out
-        {"123456789", 0x23456789}, {"100000000", 0}, {"ZZZZZZZZZ", 1431655763},
+        {"123456789", 0x23456789},
+        {"100000000", 0},
+        {"ZZZZZZZZZ", 1431655763},
     };
     for (const auto& [s, want] : cases) EXPECT_EQ(integer(hextoint(s)), want) << s;
     for (ISC_LONG v : {0, 1, 255, 65535, INT_MAX, INT_MIN, -1, 123456789}) {
@@ -210,12 +242,33 @@ TEST(ConvBases, HexReadingTakesEveryLetter) {
 
 TEST(ConvBases, RomanNumeralsRead) {
     const std::pair<const char*, ISC_LONG> cases[] = {
-        {"MCMXCIV", 1994}, {"mmix", 2009}, {"MmIx", 2009}, {"", 0}, {"I", 1}, {"IV", 4}, {"IX", 9},
-        {"XL", 40}, {"XC", 90}, {"CD", 400}, {"CM", 900}, {"MMMCMXCIX", 3999},
+        {"MCMXCIV", 1994},
+        {"mmix", 2009},
+        {"MmIx", 2009},
+        {"", 0},
+        {"I", 1},
+        {"IV", 4},
+        {"IX", 9},
+        {"XL", 40},
+        {"XC", 90},
+        {"CD", 400},
+        {"CM", 900},
+        {"MMMCMXCIX", 3999},
         // the form is not checked
-        {"IIII", 4}, {"IM", 999}, {"IIX", 10}, {"VX", 5}, {"IVX", 4}, {"MDCCCCLXXXXVIIII", 1999},
+        {"IIII", 4},
+        {"IM", 999},
+        {"IIX", 10},
+        {"VX", 5},
+        {"IVX", 4},
+        {"MDCCCCLXXXXVIIII", 1999},
         // any other character, a blank included, gives -1
-        {"XIV ", -1}, {" XIV", -1}, {"X IV", -1}, {"XIV  ", -1}, {"XA", -1}, {"0", -1}, {"\xC9", -1},
+        {"XIV ", -1},
+        {" XIV", -1},
+        {"X IV", -1},
+        {"XIV  ", -1},
+        {"XA", -1},
+        {"0", -1},
+        {"\xC9", -1},
     };
     for (const auto& [s, want] : cases) EXPECT_EQ(arabic(s), want) << s;
     const std::string many(32767, 'M');
@@ -224,8 +277,8 @@ TEST(ConvBases, RomanNumeralsRead) {
 
 TEST(ConvBases, RomanNumeralsWritten) {
     const std::pair<ISC_LONG, const char*> cases[] = {
-        {1994, "MCMXCIV"}, {2009, "MMIX"}, {1, "I"}, {4, "IV"}, {3999, "MMMCMXCIX"}, {4000, "MMMM"},
-        {0, ""}, {-1, ""}, {INT_MIN, ""}, {200001, ""}, {INT_MAX, ""},
+        {1994, "MCMXCIV"}, {2009, "MMIX"}, {1, "I"},      {4, "IV"},    {3999, "MMMCMXCIX"}, {4000, "MMMM"},
+        {0, ""},           {-1, ""},       {INT_MIN, ""}, {200001, ""}, {INT_MAX, ""},
     };
     for (const auto& [n, want] : cases) EXPECT_EQ(roman(n), want) << n;
     EXPECT_EQ(roman(200000), std::string(200, 'M'));

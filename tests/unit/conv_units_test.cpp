@@ -195,7 +195,8 @@ TEST(ConvUnits, TheTwoStepFormsEvaluateInTheOrderWritten) {
         EXPECT_TRUE(same_bits(run(radtodeg, x), (x / 3.141592653589793) * 180)) << x;
     }
     int differs = 0;
-    for (double x : xs) differs += !same_bits((x * 2.54) / 100, x * (2.54 / 100)) || !same_bits((x / 180) * M_PI, x * (M_PI / 180));
+    for (double x : xs)
+        differs += !same_bits((x * 2.54) / 100, x * (2.54 / 100)) || !same_bits((x / 180) * M_PI, x * (M_PI / 180));
     EXPECT_GT(differs, 0) << "the sample values cannot tell the orders apart";
 }
 

@@ -74,38 +74,68 @@ TEST(Diverse, AifComparesTextsByteByByte) {
     struct {
         const char *left, *op, *right, *want;
     } cases[] = {
-        {"10", ">", "9", "else"},  {"10", "<", "9", "then"},  {"abc", "=", "abc", "then"}, {"abc", "=", "abd", "else"},
-        {"abc", "<>", "abd", "then"}, {"abc", "<>", "abc", "else"}, {"a", "<", "ab", "then"}, {"ab", ">", "a", "then"},
-        {"b", "<=", "b", "then"},  {"c", "<=", "b", "else"},  {"b", ">=", "b", "then"},  {"a", ">=", "b", "else"},
-        {"", "=", "", "then"},     {"", "<", "a", "then"},
+        {"10", ">", "9", "else"},
+        {"10", "<", "9", "then"},
+        {"abc", "=", "abc", "then"},
+        {"abc", "=", "abd", "else"},
+        {"abc", "<>", "abd", "then"},
+        {"abc", "<>", "abc", "else"},
+        {"a", "<", "ab", "then"},
+        {"ab", ">", "a", "then"},
+        {"b", "<=", "b", "then"},
+        {"c", "<=", "b", "else"},
+        {"b", ">=", "b", "then"},
+        {"a", ">=", "b", "else"},
+        {"", "=", "", "then"},
+        {"", "<", "a", "then"},
         // bytes are unsigned: a high byte sorts after z
-        {"\xE4", ">", "z", "then"}, {"\xE4", "<", "z", "else"},
+        {"\xE4", ">", "z", "then"},
+        {"\xE4", "<", "z", "else"},
         // case and trailing blanks count
-        {"A", "=", "a", "else"},   {"x ", "=", "x", "else"},
+        {"A", "=", "a", "else"},
+        {"x ", "=", "x", "else"},
     };
-    for (const auto& c : cases) EXPECT_EQ(cond(c.left, c.op, c.right), c.want) << c.left << " " << c.op << " " << c.right;
+    for (const auto& c : cases)
+        EXPECT_EQ(cond(c.left, c.op, c.right), c.want) << c.left << " " << c.op << " " << c.right;
 }
 
 TEST(Diverse, AifComparesNumbersInSinglePrecision) {
     struct {
         const char *left, *op, *right, *want;
     } cases[] = {
-        {"10", "n>", "9", "then"},     {"10", "n<", "9", "else"},   {"2.5", "n=", "2.50", "then"},
-        {"2.5", "n<>", "2.50", "else"}, {"-1", "n<=", "-1", "then"}, {"-1", "n>=", "0", "else"},
-        {"1e3", "n=", "1000", "then"},  {"  7", "n=", "7", "then"},  {"7kg", "n=", "7", "then"},
+        {"10", "n>", "9", "then"},
+        {"10", "n<", "9", "else"},
+        {"2.5", "n=", "2.50", "then"},
+        {"2.5", "n<>", "2.50", "else"},
+        {"-1", "n<=", "-1", "then"},
+        {"-1", "n>=", "0", "else"},
+        {"1e3", "n=", "1000", "then"},
+        {"  7", "n=", "7", "then"},
+        {"7kg", "n=", "7", "then"},
         // narrowed to single precision: these differ only past the 24th bit
-        {"16777217", "n=", "16777216", "then"}, {"16777217", "n>", "16777216", "else"},
-        {"16777218", "n>", "16777216", "then"}, {"0.1", "n=", "0.10000000149", "then"},
+        {"16777217", "n=", "16777216", "then"},
+        {"16777217", "n>", "16777216", "else"},
+        {"16777218", "n>", "16777216", "then"},
+        {"0.1", "n=", "0.10000000149", "then"},
         {"1.0000001", "n>", "1", "then"},
         // text that is no number reads as 0
-        {"abc", "n=", "0", "then"},    {"", "n=", "-0", "then"},    {"abc", "n<", "1", "then"},
+        {"abc", "n=", "0", "then"},
+        {"", "n=", "-0", "then"},
+        {"abc", "n<", "1", "then"},
         // past the single range both sides become infinities
-        {"1e39", "n=", "1e300", "then"}, {"-1e39", "n<", "1e39", "then"}, {"3.4028235e38", "n<", "1e39", "then"},
+        {"1e39", "n=", "1e300", "then"},
+        {"-1e39", "n<", "1e39", "then"},
+        {"3.4028235e38", "n<", "1e39", "then"},
         // NaN: only n<> holds
-        {"nan", "n<>", "nan", "then"}, {"nan", "n<>", "1", "then"}, {"nan", "n=", "nan", "else"},
-        {"nan", "n<", "1", "else"},    {"nan", "n>=", "1", "else"}, {"1", "n<=", "nan", "else"},
+        {"nan", "n<>", "nan", "then"},
+        {"nan", "n<>", "1", "then"},
+        {"nan", "n=", "nan", "else"},
+        {"nan", "n<", "1", "else"},
+        {"nan", "n>=", "1", "else"},
+        {"1", "n<=", "nan", "else"},
     };
-    for (const auto& c : cases) EXPECT_EQ(cond(c.left, c.op, c.right), c.want) << c.left << " " << c.op << " " << c.right;
+    for (const auto& c : cases)
+        EXPECT_EQ(cond(c.left, c.op, c.right), c.want) << c.left << " " << c.op << " " << c.right;
 }
 
 TEST(Diverse, AifKnowsOnlyItsTwelveOperators) {
@@ -120,7 +150,12 @@ TEST(Diverse, AifCopiesTheChosenTextWhole) {
     EXPECT_EQ(text(aif("a", "=", "a", longest.c_str(), "")), longest);
     EXPECT_EQ(text(aif("a", "=", "b", "", longest.c_str())), longest);
     EXPECT_EQ(text(aif("a", "=", "a", "", "x")), "");
-    EXPECT_EQ(text(aif("a", "=", "a", "Gr\xC3\xB6\xC3\x9F" "e", "x")), "Gr\xC3\xB6\xC3\x9F" "e");
+    EXPECT_EQ(text(aif("a", "=", "a",
+                       "Gr\xC3\xB6\xC3\x9F"
+                       "e",
+                       "x")),
+              "Gr\xC3\xB6\xC3\x9F"
+              "e");
     expect_null_in_each_position(aif, "a", "=", "a", "y", "n");
 }
 
