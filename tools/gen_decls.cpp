@@ -215,6 +215,9 @@ std::string reference() {
         "engine frees (`FREE_IT`), or, for BLOB results, through the last (hidden) argument (`RETURNS PARAMETER n`).\n";
     s += "- `CSTRING` arguments and results without a character set take the connection's bytes as they are "
          "(declare the database with a single-byte character set, or `NONE`, for the text families).\n";
+    s += "- A `CHAR` value reaches a `CSTRING` argument padded with blanks to its declared length: `roman2arabic` "
+         "of a `CHAR(5)` column holding `XIV` sees `XIV  ` and gives -1, and an operator read from a `CHAR(3)` column "
+         "makes `aif` choose its else-text. Pass a `VARCHAR`, or `TRIM(...)` the column.\n";
     s += "- SQL names equal the entry-point names, except for names that Firebird 3 reserves or cannot call "
          "unquoted (such as `week`, or a name that starts with `_`), or that name one of its built-in functions: those "
          "are declared with the prefix `" +
