@@ -137,6 +137,25 @@ inline int intern_dayofyear(const ISC_TIMESTAMP& ts) { return decode_timestamp(t
 // them has no value the engine could show.
 constexpr bool year_in_range(long long full_year) { return full_year >= 1 && full_year <= 9999; }
 
+// The engine's own range: days of the years 1 to 9999 and times of day below
+// 24:00:00. A value outside it has nothing the engine could show.
+inline constexpr ISC_LONG first_engine_day = -678575;  // 1 January 1
+inline constexpr ISC_LONG last_engine_day = 2973483;   // 31 December 9999
+inline constexpr ISC_TIME time_units_per_day = 864000000;
+constexpr bool date_in_range(long long d) { return d >= first_engine_day && d <= last_engine_day; }
+constexpr bool time_in_range(unsigned long long t) { return t < time_units_per_day; }
+constexpr bool timestamp_in_range(const ISC_TIMESTAMP& ts) {
+    return date_in_range(ts.timestamp_date) && time_in_range(ts.timestamp_time);
+}
+
+// Rule T of the ages: min when minflag is 1 and v lies below it, else max when
+// maxflag is 1 and v lies above it.
+constexpr long long threshold_clamp(long long v, ISC_LONG min, ISC_LONG minflag, ISC_LONG max, ISC_LONG maxflag) {
+    if (minflag == 1 && v < min) return min;
+    if (maxflag == 1 && v > max) return max;
+    return v;
+}
+
 // Moves a broken-down time by n seconds, carrying through every field. The count
 // is 64-bit so callers' products of days or weeks never wrap; false when the
 // result leaves the engine's range.
