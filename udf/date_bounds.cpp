@@ -13,7 +13,7 @@ void midnight(std::tm& t) { t.tm_hour = t.tm_min = t.tm_sec = 0; }
 // weeks run from Sunday (k = 1) to Saturday (k = 7); the iso weeks are the plain
 // ones moved one day later, so that a Sunday opens the Monday week of the next day.
 ISC_TIMESTAMP* week_bound(const ISC_TIMESTAMP* ts, int k) {
-    if (any_null(ts) || !timestamp_in_range(*ts)) return nullptr;
+    if (any_null(ts)) return nullptr;
     std::tm t = decode_timestamp(*ts);
     const int w = t.tm_wday + 1;
     midnight(t);
@@ -25,7 +25,7 @@ ISC_TIMESTAMP* week_bound(const ISC_TIMESTAMP* ts, int k) {
 // timestamp, moved by `shift` periods. Months are counted in 64 bits so that the
 // years just outside the engine's are refused, not wrapped.
 ISC_TIMESTAMP* period_bound(const ISC_TIMESTAMP* ts, int months, int shift, bool last) {
-    if (any_null(ts) || !timestamp_in_range(*ts)) return nullptr;
+    if (any_null(ts)) return nullptr;
     std::tm t = decode_timestamp(*ts);
     long long p = static_cast<long long>(t.tm_year) * 12 + t.tm_mon / months * months + shift * months;
     if (last) p += months - 1;

@@ -83,8 +83,8 @@ bool split_day_number(double* x, long long& date, long long& time) {
     *x = f;
     date = static_cast<long long>(day);
     time = static_cast<long long>(intern_zahlrunden(f, 0));
-    if (time >= time_units_per_day) {
-        time -= time_units_per_day;
+    if (time >= engine_day_units) {
+        time -= engine_day_units;
         ++date;
     }
     return true;
@@ -209,8 +209,6 @@ bool later(const ISC_TIMESTAMP& a, const ISC_TIMESTAMP& b) {
 using TS = const ISC_TIMESTAMP*;
 using INT = const ISC_LONG*;
 
-bool valid(TS ts) { return timestamp_in_range(*ts); }
-
 }  // namespace
 
 static_assert(sizeof("-24855:03:14:08") - 1 == period_text_length);
@@ -239,19 +237,19 @@ TAVRO_EXPORT ISC_TIMESTAMP* r_encodedatetime(INT day, INT month, INT year, INT h
 
 // ---- Day numbers as doubles --------------------------------------------------
 TAVRO_EXPORT double* datetodouble(TS ts) {
-    if (any_null(ts) || !valid(ts)) return nullptr;
+    if (any_null(ts)) return nullptr;
     return value_result(ts->timestamp_date + ts->timestamp_time / msec_in_day);
 }
 
 TAVRO_EXPORT double* timetodouble(TS ts) {
-    if (any_null(ts) || !valid(ts)) return nullptr;
+    if (any_null(ts)) return nullptr;
     return value_result(ts->timestamp_time / msec_in_day);
 }
 
 TAVRO_EXPORT ISC_TIMESTAMP* doubletodate(double* x) {
     if (any_null(x)) return nullptr;
     long long date = 0, time = 0;
-    if (!split_day_number(x, date, time) || !date_in_range(date)) return nullptr;
+    if (!split_day_number(x, date, time) || date > last_engine_day) return nullptr;
     return value_result(ISC_TIMESTAMP{static_cast<ISC_DATE>(date), static_cast<ISC_TIME>(time)});
 }
 
@@ -265,7 +263,7 @@ TAVRO_EXPORT ISC_TIMESTAMP* doubletotime(double* x) {
 
 // ---- Date or time alone ------------------------------------------------------
 TAVRO_EXPORT ISC_TIMESTAMP* stripdate(TS ts) {
-    if (any_null(ts) || !valid(ts)) return nullptr;
+    if (any_null(ts)) return nullptr;
     std::tm t = decode_timestamp(*ts);
     t.tm_year = 1899 - 1900;
     t.tm_mon = 11;
@@ -274,7 +272,7 @@ TAVRO_EXPORT ISC_TIMESTAMP* stripdate(TS ts) {
 }
 
 TAVRO_EXPORT ISC_TIMESTAMP* striptime(TS ts) {
-    if (any_null(ts) || !valid(ts)) return nullptr;
+    if (any_null(ts)) return nullptr;
     return value_result(ISC_TIMESTAMP{ts->timestamp_date, 0});
 }
 
@@ -287,23 +285,23 @@ TAVRO_EXPORT ISC_TIME* strtotime(const char* text) {
 
 // ---- Comparisons -------------------------------------------------------------
 TAVRO_EXPORT ISC_TIMESTAMP* maxdate(TS a, TS b) {
-    if (any_null(a, b) || !valid(a) || !valid(b)) return nullptr;
+    if (any_null(a, b)) return nullptr;
     return value_result(later(*a, *b) ? *a : *b);
 }
 
 TAVRO_EXPORT ISC_TIMESTAMP* mindate(TS a, TS b) {
-    if (any_null(a, b) || !valid(a) || !valid(b)) return nullptr;
+    if (any_null(a, b)) return nullptr;
     return value_result(later(*b, *a) ? *a : *b);
 }
 
 TAVRO_EXPORT ISC_LONG* equaldate(TS a, TS b) {
-    if (any_null(a, b) || !valid(a) || !valid(b)) return nullptr;
+    if (any_null(a, b)) return nullptr;
     return value_result<ISC_LONG>(a->timestamp_date == b->timestamp_date ? 1 : 0);
 }
 
 // Whole seconds only: the fractions are not compared.
 TAVRO_EXPORT ISC_LONG* equaldatetime(TS a, TS b) {
-    if (any_null(a, b) || !valid(a) || !valid(b)) return nullptr;
+    if (any_null(a, b)) return nullptr;
     const bool same = a->timestamp_date == b->timestamp_date && a->timestamp_time / 10000 == b->timestamp_time / 10000;
     return value_result<ISC_LONG>(same ? 1 : 0);
 }

@@ -104,42 +104,40 @@ int minutes_of_day(const std::tm& t) { return t.tm_hour * 60 + t.tm_min; }
 using TS = const ISC_TIMESTAMP*;
 using INT = const ISC_LONG*;
 
-bool valid(TS ts) { return timestamp_in_range(*ts); }
-
 }  // namespace
 
 TAVRO_EXPORT ISC_LONG* countweekdays(TS a, TS b, INT weekday) {
-    if (any_null(a, b, weekday) || !valid(a) || !valid(b)) return nullptr;
+    if (any_null(a, b, weekday)) return nullptr;
     return integer_result(intern_countweekdays(point(*a), point(*b), *weekday));
 }
 
 TAVRO_EXPORT ISC_LONG* ageinworkingdays(TS from, TS to, INT weekdays) {
-    if (any_null(from, to, weekdays) || !valid(from) || !valid(to)) return nullptr;
+    if (any_null(from, to, weekdays)) return nullptr;
     return integer_result(working_days(point(*from), point(*to), *weekdays));
 }
 
 TAVRO_EXPORT ISC_LONG* ageinworkingdaysthreshold(TS from, TS to, INT min, INT minflag, INT max, INT maxflag,
                                                  INT weekdays) {
-    if (any_null(from, to, min, minflag, max, maxflag, weekdays) || !valid(from) || !valid(to)) return nullptr;
+    if (any_null(from, to, min, minflag, max, maxflag, weekdays)) return nullptr;
     const long long v = working_days(point(*from), point(*to), *weekdays);
     return integer_result(threshold_clamp(v, *min, *minflag, *max, *maxflag));
 }
 
 TAVRO_EXPORT ISC_LONG* workingdaysbetween(TS a, TS b, INT weekdays) {
-    if (any_null(a, b, weekdays) || !valid(a) || !valid(b)) return nullptr;
+    if (any_null(a, b, weekdays)) return nullptr;
     const long long v = working_days(point(*a), point(*b), *weekdays);
     return integer_result(v < 0 ? -v : v);
 }
 
 TAVRO_EXPORT ISC_LONG* indminutesbetween(TS a, TS b) {
-    if (any_null(a, b) || !valid(a) || !valid(b)) return nullptr;
+    if (any_null(a, b)) return nullptr;
     return industrial_minutes(seconds_between(point(*a), point(*b)));
 }
 
 // A NULL limit counts as 00:00.
 TAVRO_EXPORT ISC_LONG* indminutesbetweenthr(ISC_TIMESTAMP* a, ISC_TIMESTAMP* b, const ISC_TIME* start, INT startflag,
                                             const ISC_TIME* end, INT endflag) {
-    if (any_null(a, b, startflag, endflag) || !valid(a) || !valid(b)) return nullptr;
+    if (any_null(a, b, startflag, endflag)) return nullptr;
     if ((start && !time_in_range(*start)) || (end && !time_in_range(*end))) return nullptr;
     std::tm ts{}, te{};
     if (start) isc_decode_sql_time(start, &ts);
@@ -149,8 +147,8 @@ TAVRO_EXPORT ISC_LONG* indminutesbetweenthr(ISC_TIMESTAMP* a, ISC_TIMESTAMP* b, 
 
 TAVRO_EXPORT ISC_LONG* indminutesbetweenthrib(ISC_TIMESTAMP* a, ISC_TIMESTAMP* b, TS start, INT startflag, TS end,
                                               INT endflag) {
-    if (any_null(a, b, startflag, endflag) || !valid(a) || !valid(b)) return nullptr;
-    if ((start && !valid(start)) || (end && !valid(end))) return nullptr;
+    if (any_null(a, b, startflag, endflag)) return nullptr;
+    if ((start && !timestamp_in_range(*start)) || (end && !timestamp_in_range(*end))) return nullptr;
     const int s = start ? minutes_of_day(decode_timestamp(*start)) : 0;
     const int e = end ? minutes_of_day(decode_timestamp(*end)) : 0;
     return limited_minutes(a, b, s, *startflag, e, *endflag);

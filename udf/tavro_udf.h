@@ -26,10 +26,30 @@ inline T* result_block() {
     return static_cast<T*>(ib_util_malloc(static_cast<long>(result_block_size)));
 }
 
-// True when any argument pointer is null: the ordinary SQL NULL test, in one line.
+// The engine's own range of dates and times: 1 January 1 to 31 December 9999 as day
+// numbers, and a time of day below 24:00:00. Parameters of a prepared statement reach
+// a function unchecked, so any day number and any time word can arrive.
+inline constexpr ISC_DATE first_engine_day = -678575;
+inline constexpr ISC_DATE last_engine_day = 2973483;
+inline constexpr ISC_TIME engine_day_units = 864000000;
+constexpr bool date_in_range(ISC_DATE d) { return d >= first_engine_day && d <= last_engine_day; }
+constexpr bool time_in_range(ISC_TIME t) { return t < engine_day_units; }
+constexpr bool timestamp_in_range(const ISC_TIMESTAMP& ts) {
+    return date_in_range(ts.timestamp_date) && time_in_range(ts.timestamp_time);
+}
+
+// An argument the function cannot take: SQL NULL, or a timestamp outside the engine's
+// range, which has no calendar value and whose decoded fields would index past tables.
+template <class P>
+inline bool absent(const P* p) {
+    return p == nullptr;
+}
+inline bool absent(const ISC_TIMESTAMP* p) { return p == nullptr || !timestamp_in_range(*p); }
+
+// True when any argument is absent: the ordinary SQL NULL test, in one line.
 template <class... P>
 inline bool any_null(const P*... p) {
-    return ((p == nullptr) || ...);
+    return (absent(p) || ...);
 }
 
 // Stores a value at the start of a fresh result block.
@@ -136,17 +156,6 @@ inline int intern_dayofyear(const ISC_TIMESTAMP& ts) { return decode_timestamp(t
 // The engine's TIMESTAMP covers the years 1 to 9999; a calendar move that leaves
 // them has no value the engine could show.
 constexpr bool year_in_range(long long full_year) { return full_year >= 1 && full_year <= 9999; }
-
-// The engine's own range: days of the years 1 to 9999 and times of day below
-// 24:00:00. A value outside it has nothing the engine could show.
-inline constexpr ISC_LONG first_engine_day = -678575;  // 1 January 1
-inline constexpr ISC_LONG last_engine_day = 2973483;   // 31 December 9999
-inline constexpr ISC_TIME time_units_per_day = 864000000;
-constexpr bool date_in_range(long long d) { return d >= first_engine_day && d <= last_engine_day; }
-constexpr bool time_in_range(unsigned long long t) { return t < time_units_per_day; }
-constexpr bool timestamp_in_range(const ISC_TIMESTAMP& ts) {
-    return date_in_range(ts.timestamp_date) && time_in_range(ts.timestamp_time);
-}
 
 // Rule T of the ages: min when minflag is 1 and v lies below it, else max when
 // maxflag is 1 and v lies above it.

@@ -35,7 +35,7 @@ ISC_TIME* clock_time(long long seconds) {
 }  // namespace
 
 TAVRO_EXPORT double* time2dectime(const ISC_TIMESTAMP* ts) {
-    if (any_null(ts) || !timestamp_in_range(*ts)) return nullptr;
+    if (any_null(ts)) return nullptr;
     return value_result(ts->timestamp_time / msec_in_day * 24);
 }
 
@@ -48,7 +48,7 @@ TAVRO_EXPORT ISC_TIME* dectime2time(const double* x) {
 }
 
 TAVRO_EXPORT double* time2indtime(const ISC_TIMESTAMP* ts) {
-    if (any_null(ts) || !timestamp_in_range(*ts)) return nullptr;
+    if (any_null(ts)) return nullptr;
     const std::tm t = decode_timestamp(*ts);
     const int minutes = t.tm_min + (t.tm_sec > 29 ? 1 : 0);
     const double hundredths = std::trunc(minutes / 0.6);
