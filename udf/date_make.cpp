@@ -174,9 +174,7 @@ bool period_to_time(const char* text, long long& v) {
     return true;
 }
 
-// At most "-24855:03:14:08": 15 characters.
-constexpr int period_text_length = 15;
-
+// At most "-24855:03:14:08": the 15 characters the result is declared with.
 char* time_to_period(long long v) {
     if (v > max_period || v < -max_period - 1) return nullptr;
     const long long a = v < 0 ? -v : v;
@@ -210,8 +208,6 @@ using TS = const ISC_TIMESTAMP*;
 using INT = const ISC_LONG*;
 
 }  // namespace
-
-static_assert(sizeof("-24855:03:14:08") - 1 == period_text_length);
 
 // ---- Constructors ------------------------------------------------------------
 TAVRO_EXPORT ISC_DATE* encodedate(INT year, INT month, INT day) { return make_date(year, month, day, false); }

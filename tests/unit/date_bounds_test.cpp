@@ -63,7 +63,9 @@ std::string expect_day(chr::sys_days d) {
 std::string call(Bound f, const ISC_TIMESTAMP& t) { return show(take(f(&t)).get()); }
 std::string call(Numbered f, ISC_LONG week, ISC_LONG year) { return show(take(f(&week, &year)).get()); }
 
-ISC_TIMESTAMP at(chr::sys_days d, ISC_TIME time = 0) { return ISC_TIMESTAMP{static_cast<ISC_DATE>(engine_day(d)), time}; }
+ISC_TIMESTAMP at(chr::sys_days d, ISC_TIME time = 0) {
+    return ISC_TIMESTAMP{static_cast<ISC_DATE>(engine_day(d)), time};
+}
 
 // ISO 8601: week 1 is the Monday week that holds the year's first Thursday.
 chr::sys_days iso_week1_monday(int y) {
@@ -196,14 +198,16 @@ TEST(DateBounds, NumberedWeeksOf1901To2099FromTheirDefinitions) {
         for (int w = 0; w <= iso_weeks + 1; ++w) {
             const chr::sys_days monday = kw1 + chr::days{7 * (w - 1)};
             ASSERT_EQ(call(firstdaykw, w, y), expect_day(monday)) << "firstdaykw(" << w << ", " << y << ")";
-            ASSERT_EQ(call(lastdaykw, w, y), expect_day(monday + chr::days{6})) << "lastdaykw(" << w << ", " << y << ")";
+            ASSERT_EQ(call(lastdaykw, w, y), expect_day(monday + chr::days{6}))
+                << "lastdaykw(" << w << ", " << y << ")";
         }
         EXPECT_EQ(call(firstdaykw, static_cast<ISC_LONG>(iso_weeks + 1), y), expect_day(iso_week1_monday(y + 1)));
         const chr::sys_days wy1 = sunday_week1(y);
         for (int w = 0; w <= 54; ++w) {
             const chr::sys_days sunday = wy1 + chr::days{7 * (w - 1)};
             ASSERT_EQ(call(firstdaywoy, w, y), expect_day(sunday)) << "firstdaywoy(" << w << ", " << y << ")";
-            ASSERT_EQ(call(lastdaywoy, w, y), expect_day(sunday + chr::days{6})) << "lastdaywoy(" << w << ", " << y << ")";
+            ASSERT_EQ(call(lastdaywoy, w, y), expect_day(sunday + chr::days{6}))
+                << "lastdaywoy(" << w << ", " << y << ")";
         }
     }
 }
@@ -228,11 +232,31 @@ TEST(DateBounds, NumberedWeeksBeyondTheYearAndTheRange) {
         ISC_LONG week, year;
     };
     const Case cases[] = {
-        {3550, 2000},       {3551, 2000},      {3560, 1900},     {100000, 2000},   {417000, 2000},
-        {418000, 2000},     {-100000, 2000},   {-104000, 2000},  {-939195, 20000}, {-939000, 20000},
-        {1570000, -30000},  {1, 1},            {0, 1},           {53, 0},          {52, 0},
-        {1, 0},             {1, -1},           {52, 9999},       {53, 9999},       {1, 10000},
-        {0, 10000},         {-5, 10000},       {-521774, 10001}, {0, 32767},       {-1565000, 32000},
+        {3550, 2000},
+        {3551, 2000},
+        {3560, 1900},
+        {100000, 2000},
+        {417000, 2000},
+        {418000, 2000},
+        {-100000, 2000},
+        {-104000, 2000},
+        {-939195, 20000},
+        {-939000, 20000},
+        {1570000, -30000},
+        {1, 1},
+        {0, 1},
+        {53, 0},
+        {52, 0},
+        {1, 0},
+        {1, -1},
+        {52, 9999},
+        {53, 9999},
+        {1, 10000},
+        {0, 10000},
+        {-5, 10000},
+        {-521774, 10001},
+        {0, 32767},
+        {-1565000, 32000},
     };
     for (const Case& c : cases) {
         const chr::sys_days kw = iso_week1_monday(c.year) + chr::days{7LL * (c.week - 1)};
@@ -280,14 +304,14 @@ TEST(DateBounds, AtTheEndsOfTheEngineRange) {
 
 // Values a client can send as parameters, outside the engine's own range.
 TEST(DateBounds, ArgumentsOutsideTheEngineRangeGiveNull) {
-    const Bound all[] = {firstdayweek,      lastdayweek,        firstdayweekiso,     lastdayweekiso,
-                         firstdaylastweek,  lastdaylastweek,    firstdaylastweekiso, lastdaylastweekiso,
-                         firstdaynextweek,  lastdaynextweek,    firstdaynextweekiso, lastdaynextweekiso,
-                         firstdaymonth,     lastdaymonth,       firstdaylastmonth,   lastdaylastmonth,
-                         firstdaynextmonth, lastdaynextmonth,   firstdayquarter,     lastdayquarter,
+    const Bound all[] = {firstdayweek,        lastdayweek,        firstdayweekiso,     lastdayweekiso,
+                         firstdaylastweek,    lastdaylastweek,    firstdaylastweekiso, lastdaylastweekiso,
+                         firstdaynextweek,    lastdaynextweek,    firstdaynextweekiso, lastdaynextweekiso,
+                         firstdaymonth,       lastdaymonth,       firstdaylastmonth,   lastdaylastmonth,
+                         firstdaynextmonth,   lastdaynextmonth,   firstdayquarter,     lastdayquarter,
                          firstdaylastquarter, lastdaylastquarter, firstdaynextquarter, lastdaynextquarter};
-    const ISC_TIMESTAMP bad[] = {{-678576, 0}, {2973484, 0}, {INT_MIN, 0}, {INT_MAX, 0}, {55000, 864000000},
-                                 {55000, 0xFFFFFFFFu}};
+    const ISC_TIMESTAMP bad[] = {{-678576, 0}, {2973484, 0},       {INT_MIN, 0},
+                                 {INT_MAX, 0}, {55000, 864000000}, {55000, 0xFFFFFFFFu}};
     for (Bound f : all) {
         for (const ISC_TIMESTAMP& t : bad) {
             long before = Allocations::count;
@@ -299,8 +323,8 @@ TEST(DateBounds, ArgumentsOutsideTheEngineRangeGiveNull) {
 
 TEST(DateBounds, NullArgumentsGiveNull) {
     const ISC_TIMESTAMP t = ts(2009, 9, 25);
-    for (Bound f : {firstdayweek, lastdaynextweekiso, firstdaymonth, lastdaynextmonth, firstdayquarter,
-                    lastdaynextquarter}) {
+    for (Bound f :
+         {firstdayweek, lastdaynextweekiso, firstdaymonth, lastdaynextmonth, firstdayquarter, lastdaynextquarter}) {
         expect_null_in_each_position(f, &t);
     }
     const ISC_LONG w = 1, y = 2009;

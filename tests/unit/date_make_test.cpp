@@ -129,9 +129,9 @@ TEST(DateMake, TimesAndTimestampsFromNumbers) {
     struct Bad {
         ISC_LONG y, mo, d, h, mi, s;
     };
-    for (const Bad& b : {Bad{2009, 13, 1, 0, 0, 0}, Bad{2009, 1, 32, 0, 0, 0}, Bad{2009, 1, 1, 24, 0, 0},
-                         Bad{2009, 1, 1, 0, 60, 0}, Bad{2009, 1, 1, 0, 0, 60}, Bad{0, 12, 31, 0, 0, 0},
-                         Bad{10000, 1, 1, 0, 0, 0}, Bad{INT_MIN, 1, 1, 0, 0, 0}}) {
+    for (const Bad& b :
+         {Bad{2009, 13, 1, 0, 0, 0}, Bad{2009, 1, 32, 0, 0, 0}, Bad{2009, 1, 1, 24, 0, 0}, Bad{2009, 1, 1, 0, 60, 0},
+          Bad{2009, 1, 1, 0, 0, 60}, Bad{0, 12, 31, 0, 0, 0}, Bad{10000, 1, 1, 0, 0, 0}, Bad{INT_MIN, 1, 1, 0, 0, 0}}) {
         EXPECT_EQ(stamp6(encodetimestamp, b.y, b.mo, b.d, b.h, b.mi, b.s), "NULL") << b.y << "-" << b.mo << "-" << b.d;
         EXPECT_EQ(stamp6(r_encodedatetime, b.d, b.mo, b.y, b.h, b.mi, b.s), "NULL");
     }
@@ -265,13 +265,15 @@ TEST(DateMake, TimesFromText) {
 }
 
 TEST(DateMake, Comparisons) {
-    const ISC_TIMESTAMP a = ts(2009, 9, 25, 8, 0, 0, 1234), b = ts(2009, 9, 25, 8, 0, 0, 5678),
-                        c = ts(2009, 9, 25, 20), d = ts(2008, 9, 25, 23, 59, 59, 9999);
+    const ISC_TIMESTAMP a = ts(2009, 9, 25, 8, 0, 0, 1234), b = ts(2009, 9, 25, 8, 0, 0, 5678), c = ts(2009, 9, 25, 20),
+                        d = ts(2008, 9, 25, 23, 59, 59, 9999);
     auto word = [](ISC_TIMESTAMP* r) {
         auto p = take(r);
         return p ? std::to_string(p->timestamp_date) + "/" + std::to_string(p->timestamp_time) : "NULL";
     };
-    auto w = [](const ISC_TIMESTAMP& t) { return std::to_string(t.timestamp_date) + "/" + std::to_string(t.timestamp_time); };
+    auto w = [](const ISC_TIMESTAMP& t) {
+        return std::to_string(t.timestamp_date) + "/" + std::to_string(t.timestamp_time);
+    };
     EXPECT_EQ(word(maxdate(&a, &b)), w(b));
     EXPECT_EQ(word(maxdate(&b, &a)), w(b));
     EXPECT_EQ(word(mindate(&a, &b)), w(a));
@@ -299,13 +301,31 @@ TEST(DateMake, PeriodTexts) {
         const char* want;
     };
     const Case cases[] = {
-        {"1:00:00:00", "86400"}, {"-0:00:30", "-30"},   {"12:30", "NULL"},    {"1:-2:3", "NULL"},
-        {"0:90:90", "5490"},     {" 1: 2: 3", "3723"},  {"+1:2:3", "3723"},    {"1:2:3xyz", "3723"},
-        {"1:2:3:", "NULL"},      {"1::3", "NULL"},      {"--1:0:0", "NULL"},  {"-", "NULL"},
-        {"", "NULL"},            {"1:2:3:4:5", "NULL"}, {"a:b:c", "NULL"},    {"1 :2:3", "NULL"},
-        {"0:0:2147483647", "2147483647"}, {"596523:14:07", "2147483647"}, {"-596523:14:07", "-2147483647"},
-        {"24855:03:14:07", "2147483647"}, {"596523:14:08", "NULL"},       {"-596523:14:08", "NULL"},
-        {"0:0:2147483648", "NULL"},       {"0:0:4294967296", "NULL"},     {"99999:0:0:0", "NULL"},
+        {"1:00:00:00", "86400"},
+        {"-0:00:30", "-30"},
+        {"12:30", "NULL"},
+        {"1:-2:3", "NULL"},
+        {"0:90:90", "5490"},
+        {" 1: 2: 3", "3723"},
+        {"+1:2:3", "3723"},
+        {"1:2:3xyz", "3723"},
+        {"1:2:3:", "NULL"},
+        {"1::3", "NULL"},
+        {"--1:0:0", "NULL"},
+        {"-", "NULL"},
+        {"", "NULL"},
+        {"1:2:3:4:5", "NULL"},
+        {"a:b:c", "NULL"},
+        {"1 :2:3", "NULL"},
+        {"0:0:2147483647", "2147483647"},
+        {"596523:14:07", "2147483647"},
+        {"-596523:14:07", "-2147483647"},
+        {"24855:03:14:07", "2147483647"},
+        {"596523:14:08", "NULL"},
+        {"-596523:14:08", "NULL"},
+        {"0:0:2147483648", "NULL"},
+        {"0:0:4294967296", "NULL"},
+        {"99999:0:0:0", "NULL"},
     };
     for (const Case& c : cases) EXPECT_EQ(seconds(c.in), c.want) << "'" << c.in << "'";
     EXPECT_EQ(period(0), "00:00:00");
@@ -337,8 +357,8 @@ TEST(DateMake, PeriodTextsRoundTrip) {
 
 TEST(DateMake, ArgumentsOutsideTheEngineRangeGiveNull) {
     const ISC_TIMESTAMP good = ts(2009, 9, 25);
-    const ISC_TIMESTAMP bad[] = {{-678576, 0}, {2973484, 0}, {INT_MIN, 0}, {INT_MAX, 0}, {0, 864000000},
-                                 {0, 0xFFFFFFFFu}};
+    const ISC_TIMESTAMP bad[] = {{-678576, 0}, {2973484, 0},   {INT_MIN, 0},
+                                 {INT_MAX, 0}, {0, 864000000}, {0, 0xFFFFFFFFu}};
     for (const ISC_TIMESTAMP& t : bad) {
         long before = Allocations::count;
         EXPECT_EQ(datetodouble(&t), nullptr);

@@ -120,8 +120,8 @@ TEST(DateWork, CountWeekdaysOfTheListedDates) {
 }
 
 TEST(DateWork, WorkingDaysOfTheListedDates) {
-    const ISC_TIMESTAMP mon28 = ts(2009, 9, 28), fri2 = ts(2009, 10, 2), sat3 = ts(2009, 10, 3),
-                        sun4 = ts(2009, 10, 4), mon5 = ts(2009, 10, 5);
+    const ISC_TIMESTAMP mon28 = ts(2009, 9, 28), fri2 = ts(2009, 10, 2), sat3 = ts(2009, 10, 3), sun4 = ts(2009, 10, 4),
+                        mon5 = ts(2009, 10, 5);
     EXPECT_EQ(age(mon28, mon5, 67), "5");
     EXPECT_EQ(age(fri2, mon5, 67), "1");
     EXPECT_EQ(age(sat3, sun4, 67), "1");  // the Sunday brings 1 to 0, then the Saturday adds
@@ -142,8 +142,13 @@ TEST(DateWork, ThresholdClampsTheWorkingDays) {
         const char* want;
     };
     const Case cases[] = {
-        {0, 0, 0, 0, "5"}, {6, 1, 10, 1, "6"}, {6, 0, 3, 1, "3"}, {1, 1, 3, 0, "5"}, {6, 2, 3, 2, "5"},
-        {8, 1, 3, 1, "8"},  // the lower limit wins when both apply
+        {0, 0, 0, 0, "5"},
+        {6, 1, 10, 1, "6"},
+        {6, 0, 3, 1, "3"},
+        {1, 1, 3, 0, "5"},
+        {6, 2, 3, 2, "5"},
+        // The lower limit wins when both apply.
+        {8, 1, 3, 1, "8"},
     };
     for (const Case& c : cases) {
         ISC_LONG set = 67;
@@ -180,9 +185,9 @@ TEST(DateWork, IndustrialMinutesOfTheListedSpans) {
         const char* want;
     };
     const Case cases[] = {
-        {ts(2009, 9, 25, 8, 30), "50"},     {ts(2009, 9, 25, 9), "100"},    {ts(2009, 9, 25, 8, 1), "2"},
-        {ts(2009, 9, 25, 8, 0, 20), "0"},   {ts(2009, 9, 25, 8, 0, 30), "2"}, {ts(2009, 9, 25, 8, 0, 40), "2"},
-        {ts(2009, 9, 25, 8, 0, 29), "0"},   {ts(2009, 9, 26, 8), "2400"},   {ts(2009, 9, 25, 8, 0, 0, 9999), "0"},
+        {ts(2009, 9, 25, 8, 30), "50"},   {ts(2009, 9, 25, 9), "100"},      {ts(2009, 9, 25, 8, 1), "2"},
+        {ts(2009, 9, 25, 8, 0, 20), "0"}, {ts(2009, 9, 25, 8, 0, 30), "2"}, {ts(2009, 9, 25, 8, 0, 40), "2"},
+        {ts(2009, 9, 25, 8, 0, 29), "0"}, {ts(2009, 9, 26, 8), "2400"},     {ts(2009, 9, 25, 8, 0, 0, 9999), "0"},
         {ts(2009, 9, 25, 8, 2), "3"},
     };
     for (const Case& c : cases) {
@@ -191,8 +196,8 @@ TEST(DateWork, IndustrialMinutesOfTheListedSpans) {
     }
     // An INTEGER holds about 2450 years of industrial minutes.
     EXPECT_EQ(ind(ts(1, 1, 1), ts(9999, 12, 31, 23, 59, 59)), "NULL");
-    EXPECT_EQ(ind(ts(2000, 1, 1), ts(4000, 1, 1)), std::to_string(industrial_of_seconds(
-                                                        seconds_of(ts(4000, 1, 1)) - seconds_of(ts(2000, 1, 1)))));
+    EXPECT_EQ(ind(ts(2000, 1, 1), ts(4000, 1, 1)),
+              std::to_string(industrial_of_seconds(seconds_of(ts(4000, 1, 1)) - seconds_of(ts(2000, 1, 1)))));
     EXPECT_EQ(ind(ts(2000, 1, 1), ts(4500, 1, 1)), "NULL");
 }
 
@@ -258,7 +263,8 @@ TEST(DateWork, RandomPairsAgreeWithMinuteSums) {
         secs(0, 86399), minute(0, 1439), flag(0, 2);
     for (int i = 0; i < 5000; ++i) {
         ISC_TIMESTAMP a{base(rng), static_cast<ISC_TIME>(secs(rng)) * 10000 + static_cast<ISC_TIME>(i % 10000)};
-        ISC_TIMESTAMP b{a.timestamp_date + (i % 5 == 0 ? wide(rng) : span(rng)), static_cast<ISC_TIME>(secs(rng)) * 10000};
+        ISC_TIMESTAMP b{a.timestamp_date + (i % 5 == 0 ? wide(rng) : span(rng)),
+                        static_cast<ISC_TIME>(secs(rng)) * 10000};
         ASSERT_EQ(ind(a, b), std::to_string(industrial_of_seconds(seconds_of(b) - seconds_of(a))))
             << show(a) << " " << show(b);
         int s = minute(rng), e = minute(rng);
