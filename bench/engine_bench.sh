@@ -14,6 +14,9 @@
 # ours_eq, the same entry point declared with the bundled peer's argument and
 # result lengths; bundled (fbudf / ib_udf as their own scripts declare them); udr.
 set -euo pipefail
+# The whole script is one function, read before it runs: editing the file during
+# a run cannot change the run.
+main() {
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:-$here/../build}" && pwd)
 shift || true
@@ -80,12 +83,17 @@ DECLARE EXTERNAL FUNCTION ib_strlen CSTRING(32767) RETURNS INTEGER BY VALUE ENTR
 DECLARE EXTERNAL FUNCTION ib_sqrt DOUBLE PRECISION RETURNS DOUBLE PRECISION BY VALUE ENTRY_POINT 'IB_UDF_sqrt' MODULE_NAME 'ib_udf';
 DECLARE EXTERNAL FUNCTION ib_ln DOUBLE PRECISION RETURNS DOUBLE PRECISION BY VALUE ENTRY_POINT 'IB_UDF_ln' MODULE_NAME 'ib_udf';
 DECLARE EXTERNAL FUNCTION ib_log10 DOUBLE PRECISION RETURNS DOUBLE PRECISION BY VALUE ENTRY_POINT 'IB_UDF_log10' MODULE_NAME 'ib_udf';
+DECLARE EXTERNAL FUNCTION ib_abs DOUBLE PRECISION RETURNS DOUBLE PRECISION BY VALUE ENTRY_POINT 'IB_UDF_abs' MODULE_NAME 'ib_udf';
 DECLARE EXTERNAL FUNCTION ib_sign DOUBLE PRECISION RETURNS INTEGER BY VALUE ENTRY_POINT 'IB_UDF_sign' MODULE_NAME 'ib_udf';
 DECLARE EXTERNAL FUNCTION eq_r_padleft CSTRING(255) NULL, INTEGER NULL, CSTRING(1) NULL RETURNS CSTRING(255) FREE_IT
   ENTRY_POINT 'r_padleft' MODULE_NAME 'tavro_udf';
 DECLARE EXTERNAL FUNCTION eq_ltrim CSTRING(255) NULL RETURNS CSTRING(255) FREE_IT ENTRY_POINT 'ltrim' MODULE_NAME 'tavro_udf';
 DECLARE EXTERNAL FUNCTION eq_rtrim CSTRING(255) NULL RETURNS CSTRING(255) FREE_IT ENTRY_POINT 'rtrim' MODULE_NAME 'tavro_udf';
 DECLARE EXTERNAL FUNCTION eq_tavro_lower CSTRING(255) NULL RETURNS CSTRING(255) FREE_IT ENTRY_POINT 'lower' MODULE_NAME 'tavro_udf';
+-- Without the keyword NULL, as the bundled scripts declare theirs: what the
+-- keyword costs.
+DECLARE EXTERNAL FUNCTION nn_addday TIMESTAMP, INTEGER RETURNS TIMESTAMP FREE_IT ENTRY_POINT 'addday' MODULE_NAME 'tavro_udf';
+DECLARE EXTERNAL FUNCTION nn_ltrim CSTRING(255) RETURNS CSTRING(255) FREE_IT ENTRY_POINT 'ltrim' MODULE_NAME 'tavro_udf';
 COMMIT;
 CREATE TABLE t (n INTEGER, ts TIMESTAMP, ts2 TIMESTAMP, s VARCHAR(100), d DOUBLE PRECISION);
 COMMIT;
@@ -113,6 +121,7 @@ declared() {  # declared <SQL name>: the database has that function
 # job | call with F for the function | our SQL name | built-in | bundled | declared again with equal lengths
 jobs=(
   "addday|F(a.ts, b.n)|addday|DATEADD(b.n DAY TO a.ts)|fb_addday|"
+  "addday_nonull|F(a.ts, b.n)|nn_addday|DATEADD(b.n DAY TO a.ts)|fb_addday|"
   "addweek|F(a.ts, b.n)|addweek|DATEADD(b.n WEEK TO a.ts)|fb_addweek|"
   "addmonth|F(a.ts, b.n)|addmonth|DATEADD(b.n MONTH TO a.ts)|fb_addmonth|"
   "addyear|F(a.ts, b.n)|addyear|DATEADD(b.n YEAR TO a.ts)|fb_addyear|"
@@ -123,6 +132,7 @@ jobs=(
   "kalenderwoche|F(a.ts)|kalenderwoche|EXTRACT(WEEK FROM a.ts)||"
   "lpad|F(a.s, 60, '*')|r_padleft|LPAD(a.s, 60, '*')|ib_lpad|eq_r_padleft"
   "ltrim|F(a.s)|ltrim|TRIM(LEADING FROM a.s)|ib_ltrim|eq_ltrim"
+  "ltrim_nonull|F(a.s)|nn_ltrim|TRIM(LEADING FROM a.s)|ib_ltrim|"
   "rtrim|F(a.s)|rtrim|TRIM(TRAILING FROM a.s)|ib_rtrim|eq_rtrim"
   "lower|F(a.s)|tavro_lower|LOWER(a.s)|ib_lower|eq_tavro_lower"
   "upper|F(a.s)|tavro_upper|UPPER(a.s)||"
@@ -132,6 +142,8 @@ jobs=(
   "gen_uuid|F()|uuid4compr|GEN_UUID()||"
   "uuid_to_char|F()|uuid4|UUID_TO_CHAR(GEN_UUID())||"
   "hash|F(a.s)|encryptmd5|HASH(a.s)||"
+  "abs|F(a.d)|doubleabs|ABS(a.d)|ib_abs|"
+  "abs_byvalue|F(a.d)|r_z|ABS(a.d)|ib_abs|"
   "sqrt|F(a.d)|f_sqrt|SQRT(a.d)|ib_sqrt|"
   "ln|F(a.d)|f_ln|LN(a.d)|ib_ln|"
   "log10|F(a.d)|f_log10|LOG10(a.d)|ib_log10|"
@@ -155,24 +167,24 @@ for j in "${jobs[@]}"; do
   if [ $udr = yes ] && declared "udr_$ours"; then printf '%s__udr\t%s\n' "$job" "${call//F/udr_$ours}" >> "$queries"; fi
 done
 
-script=$work/round.sql
-{
-  echo "SET LIST ON;"
-  echo "SET STATS ON;"
-  while IFS=$'\t' read -r key expr; do
-    echo "SELECT COUNT($expr) AS \"$key\" FROM t a CROSS JOIN t b;"
-  done < "$queries"
-} > "$script"
-
 echo "$(wc -l < "$queries") queries of $((side * side)) rows, $rounds rounds"
+# Each query in a process of its own, timed by the shell: user + system seconds
+# count, which the other work on a shared machine moves far less than the wall
+# clock (every legacy call spends most of its time in system calls).
 times=$work/times.tsv
 : > "$times"
+TIMEFORMAT='%3U %3S %3R'
 for r in $(seq 1 "$rounds"); do
-  # The key is the result column's name; the elapsed time follows it.
-  isql "$db" -i "$script" 2>&1 | awk -v r="$r" '
-    /^[a-z0-9_]+__[a-z_]+ / { key = $1; next }
-    /^Elapsed time=/ && key != "" { t = $0; sub(/^Elapsed time= */, "", t); sub(/ sec.*/, "", t); print r "\t" key "\t" t; key = "" }
-    /Statement failed|error|Error/ { print "# " $0 > "/dev/stderr" }' >> "$times"
+  while IFS=$'\t' read -r key expr; do
+    printf 'SET LIST ON;\nSELECT COUNT(%s) AS "%s" FROM t a CROSS JOIN t b;\n' "$expr" "$key" > "$work/q.sql"
+    t=$( { time isql "$db" -i "$work/q.sql" > "$work/q.out" 2>&1; } 2>&1 )
+    if ! grep -q "^$key *$((side * side))\$" "$work/q.out"; then
+      echo "# $key failed: $(head -c 300 "$work/q.out")" >&2
+      continue
+    fi
+    read -r u s e <<< "$t"
+    printf '%s\t%s\t%s\t%s\n' "$r" "$key" "$(awk -v u="$u" -v s="$s" 'BEGIN{printf "%.3f", u + s}')" "$e" >> "$times"
+  done < "$queries"
   echo "round $r done"
 done
 
@@ -192,7 +204,7 @@ awk -F'\t' -v rounds="$rounds" '
   }
   function secs(key) { return (key in t) ? sprintf("%.2f", median(t[key])) : "-" }
   END {
-    printf "row source alone (COUNT(a.n + b.n)): %s s, median of %d\n\n", secs("rowsource__base"), rounds
+    printf "row source alone (COUNT(a.n + b.n)), engine start included: %s s, median of %d\n\n", secs("rowsource__base"), rounds
     printf "%-14s %8s %8s %8s %8s %8s %8s | %9s %9s %9s %9s %9s %9s\n", "job", "builtin", "ours", "ours_eq", "bundled", "udr",
            "before", "ours/bund", "eq/bund", "ours/eq", "ours/bltn", "udr/ours", "ours/bef"
     for (i = 1; i <= jobs; i++) {
@@ -202,6 +214,9 @@ awk -F'\t' -v rounds="$rounds" '
              ratio(j, "ours_eq", "bundled"), ratio(j, "ours", "ours_eq"), ratio(j, "ours", "builtin"), ratio(j, "udr", "ours"),
              ratio(j, "ours", "before")
     }
-    print "\nseconds: medians over the rounds; ratios: medians of each round'"'"'s ratio (queries of a job run back to back)"
+    print "\nseconds: user + system CPU of one isql-fb process per query, medians over the rounds;"
+    print "ratios: medians of each round'"'"'s ratio (the queries of a job run back to back)"
     print "ours_eq: our entry point declared with the bundled function'"'"'s lengths (CSTRING(255) for CSTRING(32767))"
   }' "$times"
+}
+main "$@"
