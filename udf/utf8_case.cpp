@@ -60,16 +60,28 @@ char* map_case(const char* text, Case which) {
         return which == Case::upper ? u_strToUpper(dest, cap, t.data(), t.size(), "", st)
                                     : u_strToLower(dest, cap, t.data(), t.size(), "", st);
     };
-    UErrorCode st = U_ZERO_ERROR;
-    const int32_t need = map(nullptr, 0, &st);
-    if ((U_FAILURE(st) && st != U_BUFFER_OVERFLOW_ERROR) || need < 0 || need == INT32_MAX) return nullptr;
-    auto* p = static_cast<UChar*>(std::malloc((static_cast<std::size_t>(need) + 1) * sizeof(UChar)));
+    // Most texts keep their length: map once into a little more room than the
+    // text, and again into the exact size only when the mapping needs more.
+    const int64_t guess = static_cast<int64_t>(t.size()) + 16;
+    if (guess >= INT32_MAX) return nullptr;
+    auto* p = static_cast<UChar*>(std::malloc((static_cast<std::size_t>(guess) + 1) * sizeof(UChar)));
     if (!p) return nullptr;
     Units out;
     out.adopt(p, 0);
-    st = U_ZERO_ERROR;
-    const int32_t got = map(p, need + 1, &st);
-    if (U_FAILURE(st) || got != need) return nullptr;
+    UErrorCode st = U_ZERO_ERROR;
+    int32_t got = map(p, static_cast<int32_t>(guess) + 1, &st);
+    if (st == U_BUFFER_OVERFLOW_ERROR || st == U_STRING_NOT_TERMINATED_WARNING) {
+        const int32_t need = got;
+        if (need < 0 || need == INT32_MAX) return nullptr;
+        p = static_cast<UChar*>(std::malloc((static_cast<std::size_t>(need) + 1) * sizeof(UChar)));
+        if (!p) return nullptr;
+        out.adopt(p, 0);
+        st = U_ZERO_ERROR;
+        got = map(p, need + 1, &st);
+        if (U_FAILURE(st) || got != need) return nullptr;
+    } else if (U_FAILURE(st) || got < 0) {
+        return nullptr;
+    }
     return result_utf8(p, got);
 }
 

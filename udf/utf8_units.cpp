@@ -80,22 +80,23 @@ UChar* Units::release() {
 }
 
 bool from_utf8(const char* s, Units& out) {
-    UErrorCode st = U_ZERO_ERROR;
-    int32_t n = 0;
-    u_strFromUTF8WithSub(nullptr, 0, &n, s, -1, replacement_char, nullptr, &st);
-    if (U_FAILURE(st) && st != U_BUFFER_OVERFLOW_ERROR) return false;
-    if (n < 0 || n == INT32_MAX) return false;
-    auto* p = static_cast<UChar*>(std::malloc((static_cast<std::size_t>(n) + 1) * sizeof(UChar)));
+    // A UTF-8 text never has more UTF-16 units than bytes (each sequence or
+    // ill-formed piece gives one unit, or two for four bytes), so one pass into a
+    // buffer of its byte count is enough.
+    const std::size_t bytes = std::strlen(s);
+    if (bytes >= static_cast<std::size_t>(INT32_MAX)) return false;
+    auto* p = static_cast<UChar*>(std::malloc((bytes + 1) * sizeof(UChar)));
     if (!p) return false;
-    st = U_ZERO_ERROR;
+    UErrorCode st = U_ZERO_ERROR;
     int32_t got = 0;
-    u_strFromUTF8WithSub(p, n + 1, &got, s, -1, replacement_char, nullptr, &st);
-    if (U_FAILURE(st) || got != n) {
+    u_strFromUTF8WithSub(p, static_cast<int32_t>(bytes) + 1, &got, s, static_cast<int32_t>(bytes), replacement_char,
+                         nullptr, &st);
+    if (U_FAILURE(st) || got < 0 || static_cast<std::size_t>(got) > bytes) {
         std::free(p);
         return false;
     }
-    p[n] = 0;
-    out.adopt(p, n);
+    p[got] = 0;
+    out.adopt(p, got);
     return true;
 }
 
@@ -145,21 +146,23 @@ UChar* replace_units(const UChar* text, int32_t tn, const UChar* search, int32_t
     Units out(limit);
     if (sn > 0) {
         int32_t i = 0;
+        // Units between matches are copied a stretch at a time.
+        int32_t copied = 0;
         while (i < tn && !out.full() && !out.failed()) {
             // Only a full window of sn units can match: the comparison never
             // reaches past the end of the text.
             if (sn <= tn - i && matches_at(text + i, search, sn, ignore_case)) {
+                out.put(text + copied, i - copied);
+                if (out.full()) break;
                 out.put(repl, rn);
                 i += sn;
-                if (!all) {
-                    out.put(text + i, tn - i);
-                    break;
-                }
+                copied = i;
+                if (!all) break;
             } else {
-                out.put(text[i]);
                 ++i;
             }
         }
+        out.put(text + copied, (all ? i : tn) - copied);
     }
     int32_t n = out.size();
     UChar* r = out.release();

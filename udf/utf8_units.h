@@ -30,7 +30,15 @@ public:
 
     // Appends at most what the limit leaves room for; false when memory ran out.
     bool put(const UChar* s, int64_t n);
-    bool put(UChar c) { return put(&c, 1); }
+    bool put(UChar c) {
+        // The common case inline: room in the buffer and below the limit.
+        if (!failed_ && n_ + 1 < cap_ && (limit_ < 0 || n_ < limit_)) {
+            p_[n_++] = c;
+            p_[n_] = 0;
+            return true;
+        }
+        return put(&c, 1);
+    }
     // Appends the units of s cyclically, from its first unit, to n units in all.
     bool put_cycle(const UChar* s, int32_t len, int64_t n);
     // Takes over a heap buffer of n units followed by a 0 unit.
