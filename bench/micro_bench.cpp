@@ -382,8 +382,9 @@ void register_numbers() {
 }
 
 void register_text() {
-    const std::string t100 = sentence100.substr(0, 100);
-    const std::string big = repeat_to(sentence100 + " ", 32767);
+    // Static: the runs below keep pointers to them.
+    static const std::string t100 = sentence100.substr(0, 100);
+    static const std::string big = repeat_to(sentence100 + " ", 32767);
     const std::string padded = "    " + t100.substr(0, 96);
     // Case mapping and trimming beside ib_udf (CSTRING(255) there, 100 bytes here).
     for (const char* name : {"lower", "upper", "ltrim", "rtrim"}) {
@@ -514,8 +515,8 @@ void register_text() {
 }
 
 void register_blobs() {
-    const std::string t100 = sentence100.substr(0, 100);
-    const std::string big = repeat_to(sentence100 + "\n", 32767);
+    static const std::string t100 = sentence100.substr(0, 100);
+    static const std::string big = repeat_to(sentence100 + "\n", 32767);
     using FromBlob = char* (*)(BLOBCALLBACK);
     using IntOfBlob = ISC_LONG* (*)(BLOBCALLBACK);
     for (const std::string* s : {&t100, &big}) {
@@ -565,8 +566,8 @@ void register_blobs() {
 }
 
 void register_digests() {
-    const std::string big = repeat_to(sentence100, 32767);
-    const std::string t100 = sentence100.substr(0, 100);
+    static const std::string big = repeat_to(sentence100, 32767);
+    static const std::string t100 = sentence100.substr(0, 100);
     using Md5 = unsigned char* (*)(const unsigned char*, std::uint32_t, unsigned char*);
     auto md5_run = [](const std::string& s) {
         return [s](benchmark::State& st, Md5 f) {
