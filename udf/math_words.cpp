@@ -2,6 +2,7 @@
 // asterisks as on a cheque: 12.5 in English is "***one-two-dot-five***".
 #include "date_names.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <string_view>
@@ -75,9 +76,11 @@ TAVRO_EXPORT char* numinwords(const double* value, ISC_LONG* decimals, const cha
     // -0.0 is zero and is spelled without a sign.
     const double v = *value == 0 ? 0.0 : *value;
     if (!std::isfinite(v) || v < 0) return nullptr;
+    // to_chars rounds exactly as printf's "%.10f" does, without a formatter call.
     char number[number_room];
-    const int len = std::snprintf(number, sizeof number, "%.10f", v);
-    if (len < 0 || static_cast<std::size_t>(len) >= sizeof number) return nullptr;
+    const std::to_chars_result c = std::to_chars(number, number + sizeof number - 1, v, std::chars_format::fixed, 10);
+    if (c.ec != std::errc()) return nullptr;
+    *c.ptr = '\0';
     // The decimals are cut, not rounded again.
     if (char* point = std::strpbrk(number, ".,")) point[*decimals ? *decimals + 1 : 0] = '\0';
 
