@@ -3,10 +3,11 @@
 //
 // Every engine thread and every server process (Classic runs one per connection)
 // makes version-1 UUIDs from the same clock and, with the hardware address, the
-// same node. Threads of a process serialise on one mutex; processes serialise on
-// a POSIX record lock of the state file, under which each UUID reads the last
-// timestamp any process handed out and writes its own back. So timestamps only
-// rise across the machine, and at most ten UUIDs share one microsecond reading.
+// same node. Threads of a process serialise on one mutex, so the process's
+// timestamps only rise, at most ten to one microsecond reading. Processes differ
+// in their clock sequences: each takes the next one from the state file, under a
+// POSIX record lock, at its first UUID (and when the clock is set back), so no
+// call after that touches the file except the write every 10 seconds.
 #ifndef _FILE_OFFSET_BITS
 #define _FILE_OFFSET_BITS 64
 #endif
@@ -18,6 +19,7 @@
 #include "uuid_gen.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <net/if.h>
 #include <netinet/in.h>
 #include <sys/ioctl.h>
@@ -97,11 +99,17 @@ State unpack(const unsigned char* b) {
 
 // The generator's process-wide state, guarded by generator.
 std::mutex generator;
-State st{};
-bool st_valid = false;         // st holds a state (read from the file or made here)
-std::uint64_t time_last = 0;   // the last timestamp this process handed out
-char open_path[PATH_MAX] = ""; // the state file behind state_fd
+std::uint64_t time_last = 0;    // the last timestamp this process handed out
+std::uint16_t clock_seq = 0;    // this process's clock sequence (all 16 bits)
+bool seq_valid = false;
+std::uint64_t next_save = 0;    // when the state file is written again
+constexpr std::uint64_t save_interval = 100000000;  // 10 seconds
+char open_path[PATH_MAX] = "";  // the state file behind state_fd
 int state_fd = -1;
+std::once_flag fork_handler_set;
+
+// A forked process is another server process: it takes a clock sequence of its own.
+void forget_clock_seq() { seq_valid = false; }
 
 // "<TMP or TEMP or /tmp>/uuid.state"; false when the name would not fit.
 bool state_path(char* out) {
@@ -207,16 +215,49 @@ LockedFile lock_and_read() {
     return f;
 }
 
-void write_and_unlock(const LockedFile& f) {
-    if (f.fd < 0) return;
+void write_and_unlock(const LockedFile& f, const State& st) {
     if (f.writable) {
         unsigned char b[16];
         pack(st, b);
         if (pwrite(f.fd, b, sizeof b, 0) != static_cast<ssize_t>(sizeof b)) {
-            // Nothing to report; the next UUID tries again.
+            // Nothing to report: the state stays in memory and is written again later.
         }
     }
     unlock_state(f.fd);
+}
+
+// A clock sequence that no other process sharing the state file holds: one more
+// than the last one handed out through it (random when there is no state file),
+// written back at once under the lock.
+std::uint16_t allocate_clock_seq(std::uint64_t timestamp, const unsigned char* node) {
+    const LockedFile f = lock_and_read();
+    std::uint16_t cs;
+    if (f.valid)
+        cs = static_cast<std::uint16_t>(f.state.clock_seq + 1);
+    else if (seq_valid)
+        cs = static_cast<std::uint16_t>(clock_seq + 1);  // the clock was set back
+    else
+        cs = static_cast<std::uint16_t>(true_random());
+    if (f.fd >= 0) {
+        State st{timestamp, {}, cs};
+        std::memcpy(st.node, node, 6);
+        write_and_unlock(f, st);
+    }
+    return cs;
+}
+
+// The periodic record of the latest timestamp; the clock sequence in the file
+// stays the last one handed out.
+void save_state(std::uint64_t timestamp, const unsigned char* node) {
+    const LockedFile f = lock_and_read();
+    if (f.fd < 0) return;
+    if (f.valid && f.state.timestamp > timestamp) {
+        unlock_state(f.fd);
+        return;
+    }
+    State st{timestamp, {}, f.valid ? f.state.clock_seq : clock_seq};
+    std::memcpy(st.node, node, 6);
+    write_and_unlock(f, st);
 }
 
 // The next timestamp after prev. A microsecond reading leaves ten 100-ns units
@@ -293,25 +334,18 @@ TAVRO_EXPORT int uuid_create_v1(tavro_uuid* uuid, int random_node) {
     get_ieee_node_identifier(node, random_node);
 
     std::lock_guard<std::mutex> hold(generator);
-    const LockedFile file = lock_and_read();
-    if (file.valid) {
-        st = file.state;
-        st_valid = true;
-    }
-    // The last timestamp handed out on this machine: the file's, or this
-    // process's own where that is later (a write that failed).
-    std::uint64_t prev = time_last;
-    if (file.valid && file.state.timestamp > prev) prev = file.state.timestamp;
+    std::call_once(fork_handler_set, [] { pthread_atfork(nullptr, nullptr, forget_clock_seq); });
     bool set_back;
-    const std::uint64_t timestamp = next_timestamp(prev, &set_back);
-
-    std::uint16_t clock_seq;
-    if (!st_valid || std::memcmp(st.node, node, 6) != 0) {
-        clock_seq = static_cast<std::uint16_t>(true_random());
-    } else {
-        clock_seq = st.clock_seq;
-        if (set_back || timestamp < st.timestamp) ++clock_seq;
+    const std::uint64_t timestamp = next_timestamp(time_last, &set_back);
+    if (!seq_valid || set_back) {
+        clock_seq = allocate_clock_seq(timestamp, node);
+        seq_valid = true;
+        next_save = timestamp + save_interval;
+    } else if (timestamp >= next_save) {
+        save_state(timestamp, node);
+        next_save = timestamp + save_interval;
     }
+    time_last = timestamp;
 
     uuid->time_low = static_cast<std::uint32_t>(timestamp);
     uuid->time_mid = static_cast<std::uint16_t>(timestamp >> 32);
@@ -319,13 +353,6 @@ TAVRO_EXPORT int uuid_create_v1(tavro_uuid* uuid, int random_node) {
     uuid->clock_seq_low = static_cast<std::uint8_t>(clock_seq & 0xFF);
     uuid->clock_seq_hi_and_reserved = static_cast<std::uint8_t>(((clock_seq & 0x3F00) >> 8) | 0x80);
     std::memcpy(uuid->node, node, 6);
-
-    st.timestamp = timestamp;
-    std::memcpy(st.node, node, 6);
-    st.clock_seq = clock_seq;
-    st_valid = true;
-    time_last = timestamp;
-    write_and_unlock(file);
     return 1;
 }
 
