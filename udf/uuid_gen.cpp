@@ -69,7 +69,7 @@ void settle_rand_node() {
 
 void settle_real_node() {
     if (get_mac_address(real_node) != 0) {
-        std::call_once(rand_node_settled, settle_rand_node);
+        std::call_once(rand_node_settled, [] { settle_rand_node(); });
         std::memcpy(real_node, rand_node, 6);
     }
 }
@@ -321,10 +321,10 @@ TAVRO_EXPORT int get_mac_address(unsigned char* node) {
 
 TAVRO_EXPORT void get_ieee_node_identifier(unsigned char* node, int random_node) {
     if (random_node) {
-        std::call_once(rand_node_settled, settle_rand_node);
+        std::call_once(rand_node_settled, [] { settle_rand_node(); });
         std::memcpy(node, rand_node, 6);
     } else {
-        std::call_once(real_node_settled, settle_real_node);
+        std::call_once(real_node_settled, [] { settle_real_node(); });
         std::memcpy(node, real_node, 6);
     }
 }
