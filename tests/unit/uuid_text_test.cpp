@@ -51,7 +51,29 @@ std::string v1_text(std::uint64_t t, unsigned node0 = 0x02) {
     return buf;
 }
 
-// The engine's rendering of the local time of seconds since 1970.
+// The engine's rendering of seconds since 1970 moved by a fixed zone offset,
+// computed without time_t (32 bits on some targets).
+std::string civil(long long seconds, long long offset = 0) {
+    seconds += offset;
+    const long long days = seconds >= 0 ? seconds / 86400 : -((-seconds + 86399) / 86400);
+    const long long rest = seconds - days * 86400;
+    // Days to the proleptic Gregorian calendar (H. Hinnant's algorithm).
+    const long long z = days + 719468;
+    const long long era = (z >= 0 ? z : z - 146096) / 146097;
+    const long long doe = z - era * 146097;
+    const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const long long mp = (5 * doy + 2) / 153;
+    const long long d = doy - (153 * mp + 2) / 5 + 1;
+    const long long m = mp < 10 ? mp + 3 : mp - 9;
+    const long long y = yoe + era * 400 + (m <= 2);
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "%04lld-%02lld-%02lld %02lld:%02lld:%02lld.0000", y, m, d, rest / 3600, rest / 60 % 60,
+                  rest % 60);
+    return buf;
+}
+
+// Local time of the present, well inside any time_t.
 std::string local(long long seconds) {
     std::time_t t = static_cast<std::time_t>(seconds);
     std::tm tm{};
@@ -194,10 +216,14 @@ TEST(UuidText, RefusedTextGivesTheNilRecord) {
 }
 
 TEST(UuidText, TimestampReadsBackTheLocalTimeOverTheWholeRange) {
-    // A zone away from UTC, so local and UTC times differ.
+    // A real zone: 25 September 2009 12:30 UTC is 14:30 in Berlin.
     setenv("TZ", "Europe/Berlin", 1);
     tzset();
     EXPECT_EQ(stamp(uuid1timestamp(v1_text(units_of(1253881800LL)).c_str())), "2009-09-25 14:30:00.0000");
+    // A fixed zone 1:30 east of UTC, so the whole range can be checked by arithmetic.
+    setenv("TZ", "<+0130>-1:30", 1);
+    tzset();
+    constexpr long long east = 5400;
     // Before 1970, the epoch, the last second of 32-bit time and beyond it, and
     // the last second a 60-bit timestamp holds.
     const long long seconds[] = {-12219292800LL, -1, 0, 1253881800LL, 2147483647LL, 2147483648LL, 4102444800LL,
@@ -205,12 +231,15 @@ TEST(UuidText, TimestampReadsBackTheLocalTimeOverTheWholeRange) {
     for (long long s : seconds) {
         // Sub-second units are dropped (up to the 60-bit limit).
         const std::string t = v1_text(std::min<std::uint64_t>(units_of(s) + 9999999, (1ULL << 60) - 1));
-        EXPECT_EQ(stamp(uuid1timestamp(t.c_str())), local(s)) << t;
-        EXPECT_EQ(stamp(uuid1comprtimestamp(text(compressuuid(t.c_str())).c_str())), local(s)) << t;
+        EXPECT_EQ(stamp(uuid1timestamp(t.c_str())), civil(s, east)) << t;
+        EXPECT_EQ(stamp(uuid1comprtimestamp(text(compressuuid(t.c_str())).c_str())), civil(s, east)) << t;
     }
-    const std::string top = "ffffffff-ffff-1fff-8123-020000000001";
-    EXPECT_EQ(stamp(uuid1timestamp(top.c_str())), local(103072857660LL));
-    EXPECT_EQ(stamp(uuid1timestamp("00000000-0000-1000-8000-020000000001")), local(-12219292800LL));
+    EXPECT_EQ(civil(2147483648LL), "2038-01-19 03:14:08.0000");
+    EXPECT_EQ(stamp(uuid1timestamp("ffffffff-ffff-1fff-8123-020000000001")), civil(103072857660LL, east));
+    EXPECT_EQ(stamp(uuid1timestamp("00000000-0000-1000-8000-020000000001")), "1582-10-15 01:30:00.0000");
+    EXPECT_EQ(stamp(uuid1timestamp("61649800-98de-1200-8123-020000000001")), "2040-01-01 14:04:56.0000");
+    unsetenv("TZ");
+    tzset();
 }
 
 TEST(UuidText, ReadBackRefusesOtherVersionsAndBadText) {
