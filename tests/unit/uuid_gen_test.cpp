@@ -303,6 +303,17 @@ TEST(UuidGen, UnsafeStateFilesAreLeftAlone) {
         EXPECT_EQ(read_bytes(d.file()), content) << n << " bytes";
         fs::remove(d.file());
     }
+    // Another user's state file (one planted in a shared directory) is not taken.
+    if (geteuid() == 0) {
+        unsigned char node[6] = {9, 9, 9, 9, 9, 9};
+        plant_state(d.file(), 0, node, 0x2222);
+        const std::string before = read_bytes(d.file());
+        ASSERT_EQ(chown(d.file().c_str(), 65534, 65534), 0);
+        const auto u = in_child([](std::vector<tavro_uuid>& out) { out.push_back(v1(0)); });
+        ASSERT_EQ(u.size(), 1u);
+        EXPECT_EQ(read_bytes(d.file()), before);
+        fs::remove(d.file());
+    }
     // An existing state file of this user's that others could read is narrowed.
     plant_state(d.file(), 0, std::array<unsigned char, 6>{}.data(), 0);
     fs::permissions(d.file(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read |
