@@ -108,8 +108,15 @@ char open_path[PATH_MAX] = "";  // the state file behind state_fd
 int state_fd = -1;
 std::once_flag fork_handler_set;
 
-// A forked process is another server process: it takes a clock sequence of its own.
-void forget_clock_seq() { seq_valid = false; }
+// A forked process is another server process: it takes a clock sequence of its
+// own. The generator is held across the fork, so the child never inherits it
+// locked by a thread that does not exist there.
+void before_fork() { generator.lock(); }
+void after_fork_in_parent() { generator.unlock(); }
+void after_fork_in_child() {
+    seq_valid = false;
+    generator.unlock();
+}
 
 // "<TMP or TEMP or /tmp>/uuid.state"; false when the name would not fit.
 bool state_path(char* out) {
@@ -333,8 +340,8 @@ TAVRO_EXPORT int uuid_create_v1(tavro_uuid* uuid, int random_node) {
     unsigned char node[6];
     get_ieee_node_identifier(node, random_node);
 
+    std::call_once(fork_handler_set, [] { pthread_atfork(before_fork, after_fork_in_parent, after_fork_in_child); });
     std::lock_guard<std::mutex> hold(generator);
-    std::call_once(fork_handler_set, [] { pthread_atfork(nullptr, nullptr, forget_clock_seq); });
     bool set_back;
     const std::uint64_t timestamp = next_timestamp(time_last, &set_back);
     if (!seq_valid || set_back) {

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <csignal>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -419,4 +421,42 @@ TEST(UuidGen, NoDuplicatesFromSeveralProcesses) {
     }
     std::sort(all.begin(), all.end());
     EXPECT_EQ(std::adjacent_find(all.begin(), all.end()), all.end()) << "two processes made the same UUID";
+}
+
+TEST(UuidGen, ForkWhileAnotherThreadGenerates) {
+    // A child forked while a thread of the parent holds the generator must
+    // still make its own UUIDs.
+    StateDir d;
+    std::atomic<bool> stop{false};
+    std::thread busy([&stop] {
+        tavro_uuid u;
+        while (!stop) uuid_create_v1(&u, 0);
+    });
+    int hung = 0, failed = 0;
+    for (int i = 0; i < 20; ++i) {
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            tavro_uuid u;
+            uuid_create_v1(&u, 0);
+            _exit(u.time_hi_and_version >> 12 == 1 ? 0 : 1);
+        }
+        int status = 0;
+        pid_t done = 0;
+        for (int wait = 0; wait < 500 && done == 0; ++wait) {
+            done = waitpid(pid, &status, WNOHANG);
+            if (done == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (done == 0) {
+            ++hung;
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+        } else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            ++failed;
+        }
+    }
+    stop = true;
+    busy.join();
+    EXPECT_EQ(hung, 0);
+    EXPECT_EQ(failed, 0);
 }
