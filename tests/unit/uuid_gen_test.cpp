@@ -259,13 +259,14 @@ TEST(UuidGen, StateFileDirectory) {
     unsetenv("TMP");
     unsetenv("TEMP");
     u = in_child(one);
+    // Other processes of this user may share /tmp/uuid.state; one of another user
+    // is left alone, so there is nothing to check then.
     struct stat sb;
-    if (lstat("/tmp/uuid.state", &sb) == 0 && sb.st_uid == geteuid()) {
+    ASSERT_EQ(lstat("/tmp/uuid.state", &sb), 0) << "/tmp/uuid.state was not made";
+    if (sb.st_uid == geteuid()) {
         EXPECT_TRUE(S_ISREG(sb.st_mode));
         EXPECT_EQ(sb.st_size, 16);
         EXPECT_GE(saved_state("/tmp/uuid.state").timestamp, timestamp_of(u[0]));
-    } else {
-        ADD_FAILURE() << "/tmp/uuid.state was not made";
     }
 }
 
