@@ -173,7 +173,13 @@ int main(int argc, char** argv) {
     for (int p = 0; p < processes; ++p) {
         const pid_t pid = fork();
         if (pid < 0) return 1;
-        if (pid == 0) _exit(child(work, argv[3], p));
+        if (pid == 0) {
+            // The engine's shared memory in /tmp/firebird serves every engine on the
+            // machine: stop ours in order before the process ends.
+            const int rc = child(work, argv[3], p);
+            fb_shutdown(0, fb_shutrsn_app_stopped);
+            _exit(rc);
+        }
         kids.push_back(pid);
     }
     bool children_ok = true;
