@@ -12,7 +12,7 @@
 #include <dlfcn.h>
 #include <openssl/md5.h>
 #include <ib_util.h>
-#include <uuid/uuid.h>
+#include <uuid/uuid.h>  // uuid_t; the library itself is opened at run time
 
 #include <algorithm>
 #include <cmath>
@@ -598,8 +598,15 @@ void register_digests() {
 void register_uuids() {
     using Gen = int (*)(void*);
     using NoArgText = char* (*)();
+    // libuuid is opened with deep binding: this binary exports the library's own
+    // getrandom (an SQL function of the random family), which would otherwise stand
+    // in for the system call wrapper that libuuid reads its randomness through.
     using UuidLib = void (*)(unsigned char*);
-    UuidLib libuuid = [](unsigned char* u) { uuid_generate_random(u); };
+    using Unparse = void (*)(const unsigned char*, char*);
+    void* h = dlopen("libuuid.so.1", RTLD_NOW | RTLD_LOCAL | RTLD_DEEPBIND);
+    static UuidLib generate = h ? reinterpret_cast<UuidLib>(dlsym(h, "uuid_generate_random")) : nullptr;
+    static Unparse unparse = h ? reinterpret_cast<Unparse>(dlsym(h, "uuid_unparse_lower")) : nullptr;
+    UuidLib libuuid = generate && unparse ? generate : nullptr;
     if (worker<Gen>("uuid_create_v4")) {
         add("uuid/tavro/uuid_create_v4", worker<Gen>("uuid_create_v4"), [](benchmark::State& st, Gen f) {
             alignas(8) unsigned char u[16];
@@ -623,7 +630,7 @@ void register_uuids() {
             for (auto _ : st) {
                 f(u);
                 char* r = static_cast<char*>(ib_util_malloc(37));
-                uuid_unparse_lower(u, r);
+                unparse(u, r);
                 benchmark::DoNotOptimize(r);
                 std::free(r);
             }
@@ -720,7 +727,9 @@ void print_ratios(const RatioReporter& rep) {
         bool small = k.rfind("sweep_", 0) == 0 || (k.find("/100") != std::string::npos && k.find("/1000") == std::string::npos) ||
                      k.rfind("dates/", 0) == 0 || k.rfind("weeks/", 0) == 0 || k.rfind("words/numinwords", 0) == 0 ||
                      k.rfind("uuid/", 0) == 0;
-        if (small && v > 1000.0) {
+        const bool peer = k.find("/libuuid/") != std::string::npos || k.find("/openssl/") != std::string::npos ||
+                          k.find("/fbudf/") != std::string::npos || k.find("/ib_udf/") != std::string::npos;
+        if (small && !peer && v > 1000.0) {
             std::printf("  %-56s %10.0f ns\n", k.c_str(), v);
             ++slow;
         }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 using namespace tavro;
 
@@ -36,39 +37,38 @@ void init_words(md5_context* c) {
     c->total = 0;
 }
 
+// One step of the compression function, unrolled at compile time: the round's
+// function, word, constant and rotation are all fixed, and the four chaining words
+// trade roles (a, b, c, d) from step to step.
+template <int i>
+inline void step(std::uint32_t* s, const std::uint32_t* M) {
+    constexpr int a = (4 - i % 4) % 4, b = (a + 1) % 4, c = (a + 2) % 4, d = (a + 3) % 4;
+    constexpr int g = i < 16 ? i : i < 32 ? (5 * i + 1) % 16 : i < 48 ? (3 * i + 5) % 16 : (7 * i) % 16;
+    std::uint32_t f;
+    if constexpr (i < 16) f = s[d] ^ (s[b] & (s[c] ^ s[d]));  // (b & c) | (~b & d)
+    else if constexpr (i < 32) f = s[c] ^ (s[d] & (s[b] ^ s[c]));  // (d & b) | (~d & c)
+    else if constexpr (i < 48) f = s[b] ^ s[c] ^ s[d];
+    else f = s[c] ^ (s[b] | ~s[d]);
+    s[a] = s[b] + rotl(s[a] + f + K[i] + M[g], R[i]);
+}
+
+template <std::size_t... I>
+inline void steps(std::uint32_t* s, const std::uint32_t* M, std::index_sequence<I...>) {
+    (step<static_cast<int>(I)>(s, M), ...);
+}
+
 // The compression function of one 64-byte block.
 void md5_encode(md5_context* c, const unsigned char* block) {
     std::uint32_t M[16];
     for (int i = 0; i < 16; ++i)
         M[i] = static_cast<std::uint32_t>(block[4 * i]) | static_cast<std::uint32_t>(block[4 * i + 1]) << 8 |
                static_cast<std::uint32_t>(block[4 * i + 2]) << 16 | static_cast<std::uint32_t>(block[4 * i + 3]) << 24;
-    std::uint32_t a = c->A, b = c->B, cc = c->C, d = c->D;
-    for (int i = 0; i < 64; ++i) {
-        std::uint32_t f;
-        int g;
-        if (i < 16) {
-            f = (b & cc) | (~b & d);
-            g = i;
-        } else if (i < 32) {
-            f = (d & b) | (~d & cc);
-            g = (5 * i + 1) % 16;
-        } else if (i < 48) {
-            f = b ^ cc ^ d;
-            g = (3 * i + 5) % 16;
-        } else {
-            f = cc ^ (b | ~d);
-            g = (7 * i) % 16;
-        }
-        const std::uint32_t t = d;
-        d = cc;
-        cc = b;
-        b = b + rotl(a + f + K[i] + M[g], R[i]);
-        a = t;
-    }
-    c->A += a;
-    c->B += b;
-    c->C += cc;
-    c->D += d;
+    std::uint32_t s[4] = {c->A, c->B, c->C, c->D};
+    steps(s, M, std::make_index_sequence<64>{});
+    c->A += s[0];
+    c->B += s[1];
+    c->C += s[2];
+    c->D += s[3];
 }
 
 // The length field at byte 56 of the last block: the bit count, least significant
@@ -128,22 +128,18 @@ TAVRO_EXPORT void md5_final(unsigned char* digest, md5_context* context) {
 }
 
 TAVRO_EXPORT unsigned char* md5(const unsigned char* input, std::uint32_t length, unsigned char* digest) {
-    // The input goes through the buffer in loads of at most 1024 bytes; a stack
-    // buffer keeps the digest free of heap use.
+    // Under 64 bytes of the input go through the buffer; a stack buffer keeps the
+    // digest free of heap use.
     unsigned char buffer[md5_buffer_size];
     md5_context context{};
     init_words(&context);
     context.buffer = buffer;
-    const std::uint32_t cap = length < md5_buffer_size ? length : md5_buffer_size;
-    std::uint32_t placed = 0;
-    while (placed < length) {
-        std::uint32_t n = cap - context.size;
-        if (n > length - placed) n = length - placed;
-        std::memcpy(buffer + context.size, input + placed, n);
-        context.size += n;
-        placed += n;
-        md5_update(&context);
-    }
+    // Whole blocks are compressed where they lie; only the rest is copied.
+    const std::uint32_t whole = length & ~std::uint32_t{63};
+    for (std::uint32_t at = 0; at < whole; at += 64) md5_encode(&context, input + at);
+    context.total = whole;
+    context.size = length - whole;
+    if (context.size) std::memcpy(buffer, input + whole, context.size);
     md5_final(digest, &context);
     return digest;
 }
