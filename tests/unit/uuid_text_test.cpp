@@ -285,8 +285,11 @@ TEST(UuidText, VersionOfShortAndOddTexts) {
         {"01234567-89ab-", "NULL"},
         {"", "NULL"},
         {"xxxxxxxxxxxxxxZxxxx", "VZ"},                   // no other test, as before
-        {"01234567-89ab- def", "NULL"},
-        {"01234567-89ab-\xE4", "NULL"},
+        {"01234567-89ab- def", "V "},                    // any ASCII character, a blank too
+        {"------------------------------------", "V-"},
+        {"01234567-89ab-\tdef", "V\t"},
+        {"01234567-89ab-\x7F", "V\x7F"},
+        {"01234567-89ab-\xE4", "NULL"},                 // part of a character in most sets
     };
     for (const auto& c : cases) EXPECT_EQ(text(uuidversion(c.in)), c.out) << '"' << c.in << '"';
     // A text that ends right after character 14 is never read further.
