@@ -216,8 +216,9 @@ TEST(UuidText, RefusedTextGivesTheNilRecord) {
 }
 
 TEST(UuidText, TimestampReadsBackTheLocalTimeOverTheWholeRange) {
-    // A real zone: 25 September 2009 12:30 UTC is 14:30 in Berlin.
-    setenv("TZ", "Europe/Berlin", 1);
+    // Central European time with its summer time, as a rule (no zone files needed):
+    // 25 September 2009 12:30 UTC is 14:30 there.
+    setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
     tzset();
     EXPECT_EQ(stamp(uuid1timestamp(v1_text(units_of(1253881800LL)).c_str())), "2009-09-25 14:30:00.0000");
     // A fixed zone 1:30 east of UTC, so the whole range can be checked by arithmetic.
