@@ -459,6 +459,11 @@ TEST(UuidGen, NoDuplicatesFromSeveralProcesses) {
 TEST(UuidGen, ForkWhileAnotherThreadGenerates) {
     // A child forked while a thread of the parent holds the generator must
     // still make its own UUIDs.
+#if defined(__SANITIZE_THREAD__)
+    // ThreadSanitizer's runtime itself may deadlock in a child forked from a
+    // process with running threads; the plain and ASan builds run this test.
+    GTEST_SKIP() << "fork with running threads is not supported under ThreadSanitizer";
+#endif
     StateDir d;
     std::atomic<bool> stop{false};
     std::thread busy([&stop] {
