@@ -270,6 +270,10 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(argv[2]);
     const std::string work = std::filesystem::absolute(argv[2]).string();
     setenv("FIREBIRD", argv[1], 1);
+    // Lock files of this root's own, as for the case runner: another embedded
+    // engine on the machine, killed while it held the shared lock table, must not
+    // stop these attachments.
+    setenv("FIREBIRD_LOCK", (std::string(argv[1]) + "/lock").c_str(), 0);
     setenv("TMP", work.c_str(), 1);
     std::filesystem::remove(work + "/uuid.state");
     std::vector<pid_t> kids;
