@@ -197,9 +197,15 @@ int node_check(const std::string& work, const std::string& script) {
         std::cerr << "no UUIDs: " << m << " " << r << " " << mc << "\n";
         return 1;
     }
-    unsigned char mac[6];
+    unsigned char mac[6] = {};
     const bool has_eth0 = eth0_address(mac);
     bool ok = expect("node of uuid1maccompr", mc.substr(24), m.substr(24));
+    ok = expect("clock sequence of uuid1maccompr", mc.substr(19, 4), m.substr(19, 4)) && ok;
+    // Another node, another clock sequence.
+    if (m.substr(24) != r.substr(24) && m.substr(19, 4) == r.substr(19, 4)) {
+        std::cerr << "uuid1mac and uuid1rand differ in node but share the clock sequence " << m.substr(19, 4) << "\n";
+        ok = false;
+    }
     if (has_eth0) {
         char hex[13], colons[18];
         std::snprintf(hex, sizeof hex, "%02x%02x%02x%02x%02x%02x", mac[0], mac[1], mac[2], mac[3], mac[4], mac[5]);
