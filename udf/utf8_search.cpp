@@ -65,6 +65,12 @@ TAVRO_EXPORT BLOBCALLBACK u_blobreplacestring(BLOBCALLBACK blob, const char* sea
     // Beyond max_blob_result (in UTF-16 units, at most as many bytes of UTF-8 and a
     // half more) the result is NULL rather than gigabytes on the server's heap.
     constexpr int64_t max_units = static_cast<int64_t>(max_blob_result / 2);
+    // Counted first, so that a refused result costs no more than the search.
+    const int64_t need = replaced_length(t.data(), t.size(), s.data(), s.size(), r.size(), *all != 0, *ignore_case != 0);
+    if (need < 0 || need > max_units) {
+        set_null_blob(out);
+        return out;
+    }
     int32_t n = 0;
     UChar* units = replace_units(t.data(), t.size(), s.data(), s.size(), r.data(), r.size(), *all != 0,
                                  *ignore_case != 0, max_units + 1, &n);

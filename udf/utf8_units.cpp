@@ -179,11 +179,10 @@ bool find_windows(const UChar* text, int32_t tn, const UChar* search, int32_t sn
                   unsigned char* starts) {
     if (!ignore_case) return each_occurrence(text, tn, search, sn, [&](int32_t i) { starts[i] = 1; });
     // A window that begins on a trail or ends on a lead surrogate folds to a lone
-    // half, which only a search beginning or ending with one could match; NUL ends
-    // ICU's comparison early. Those few cases take the window-by-window road.
+    // half, which only a search beginning or ending with one could match; such a
+    // search, or one holding NUL (never one from a C text), takes the
+    // window-by-window road.
     if (U16_IS_TRAIL(search[0]) || U16_IS_LEAD(search[sn - 1])) return false;
-    for (int32_t i = 0; i < tn; ++i)
-        if (text[i] == 0) return false;
     for (int32_t i = 0; i < sn; ++i)
         if (search[i] == 0) return false;
     UErrorCode st = U_ZERO_ERROR;
@@ -224,9 +223,14 @@ bool find_windows(const UChar* text, int32_t tn, const UChar* search, int32_t sn
         for (int32_t p = 0; p <= ft.size(); ++p) unit_at[p] = -1;
         for (int32_t i = 0; i <= tn; ++i)
             if (off[i] >= 0) unit_at[off[i]] = i;
+        // ICU's comparison ends a text at NUL: a window whose text stops at a NUL
+        // inside it matches when the folding of the units before the NUL equals the
+        // search's (a search has no NUL, so no occurrence spans one).
         ok = each_occurrence(ft.data(), ft.size(), fs.data(), fsn, [&](int32_t p) {
             const int32_t i = unit_at[p];
-            if (i >= 0 && i + sn <= tn && off[i + sn] == p + fsn) starts[i] = 1;
+            if (i < 0 || i + sn > tn) return;
+            const int32_t end = p + fsn, j = unit_at[end];
+            if (off[i + sn] == end || (j >= 0 && j < i + sn && text[j] == 0)) starts[i] = 1;
         });
     }
     std::free(unit_at);
@@ -235,6 +239,30 @@ bool find_windows(const UChar* text, int32_t tn, const UChar* search, int32_t sn
 }
 
 }  // namespace
+
+int64_t replaced_length(const UChar* text, int32_t tn, const UChar* search, int32_t sn, int32_t rn, bool all,
+                        bool ignore_case) {
+    if (sn <= 0) return 0;
+    unsigned char* starts = static_cast<unsigned char*>(std::calloc(static_cast<std::size_t>(tn) + 1, 1));
+    if (!starts) return -1;
+    const bool found = find_windows(text, tn, search, sn, ignore_case, starts);
+    int64_t n = 0;
+    for (int32_t i = 0; i < tn;) {
+        if (sn <= tn - i && (found ? starts[i] != 0 : matches_at(text + i, search, sn, ignore_case))) {
+            n += rn;
+            i += sn;
+            if (!all) {
+                n += tn - i;
+                break;
+            }
+        } else {
+            ++n;
+            ++i;
+        }
+    }
+    std::free(starts);
+    return n;
+}
 
 UChar* replace_units(const UChar* text, int32_t tn, const UChar* search, int32_t sn, const UChar* repl, int32_t rn,
                      bool all, bool ignore_case, int64_t limit, int32_t* out_len) {

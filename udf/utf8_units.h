@@ -85,6 +85,10 @@ constexpr int32_t clamp_to(int64_t v, int32_t n) { return v < 0 ? 0 : v > n ? n 
 
 // The search and replace worker on units. limit bounds the result (-1: none);
 // *out_len receives its unit count. Null when memory ran out.
+// The length in units that replace_units would give without a limit, counted
+// without building it; -1 when memory ran out.
+int64_t replaced_length(const UChar* text, int32_t tn, const UChar* search, int32_t sn, int32_t rn, bool all,
+                        bool ignore_case);
 UChar* replace_units(const UChar* text, int32_t tn, const UChar* search, int32_t sn, const UChar* repl, int32_t rn,
                      bool all, bool ignore_case, int64_t limit, int32_t* out_len);
 

@@ -255,7 +255,7 @@ TEST(Utf8Replace, LinearSearchAgreesWithWindowByWindowComparison) {
     const std::vector<std::u16string> alphabet = {u"a", u"A", u"s", u"S", u"\u00DF", u"\u1E9E", u"\u017F", u"k",
                                                   u"K", u"\u212A", u"\u0131", u"\u0130", u"i", u"\u03A3", u"\u03C3",
                                                   u"\u03C2", u"\U00010400", u"\U00010428", u"\xD801", u"\xDC00",
-                                                  u"\uFB00", u"f", u"F"};
+                                                  u"\uFB00", u"f", u"F", std::u16string(1, u'\0')};
     std::uint32_t x = 12345;
     auto next = [&x] { return x = x * 1103515245u + 12345u, (x >> 8); };
     auto random_text = [&](std::size_t pieces) {
@@ -290,6 +290,6 @@ TEST(Utf8Replace, LinearSearchAgreesWithWindowByWindowComparison) {
         ASSERT_NE(got, nullptr);
         std::u16string g(reinterpret_cast<const char16_t*>(got), static_cast<std::size_t>(n));
         std::free(got);
-        ASSERT_EQ(g, expected) << "round " << round;
+        ASSERT_EQ(g, expected) << "round " << round << " all " << all << " ignore " << ignore << " search " << ::testing::PrintToString(search);
     }
 }
