@@ -10,11 +10,15 @@
 //   ! statement               executed and committed (DDL, DML)
 //   @database-charset CS      default character set of the fresh database (NONE)
 //   @connection-charset CS    character set of the connection (UTF8)
+//   @udr-expect TEXT          the next case's expected text through the UDR
+//                             declarations, where that form cannot give the legacy one
 //   # comment, blank lines
 // Values print as: NULL; numbers in shortest round-trip form; timestamps as
 // YYYY-MM-DD HH:MM:SS.ffff; text and blobs between single quotes, exactly as the
 // connection receives them; OCTETS text as x'..' hex; columns joined by " | ",
 // rows by " ; ". A failing statement prints as ERROR: <engine message>.
+// With TAVRO_SQLCASES_UDR set (the UDR declarations), an error's call site is left
+// out of the comparison: the legacy engine says "UDF: F", the UDR one "At function 'F'".
 #include <ibase.h>
 
 #include <charconv>
@@ -286,6 +290,19 @@ std::vector<std::string> script_statements(const std::string& text) {
     return out;
 }
 
+std::string without_call_site(const std::string& s) {
+    std::string out;
+    std::size_t b = 0;
+    while (b <= s.size()) {
+        std::size_t e = s.find(" / ", b);
+        if (e == std::string::npos) e = s.size();
+        std::string part = s.substr(b, e - b);
+        if (part.rfind("UDF: ", 0) != 0 && part.rfind("At function '", 0) != 0) out += (out.empty() ? "" : " / ") + part;
+        b = e + 3;
+    }
+    return out;
+}
+
 std::vector<char> dpb_for(const std::string& charset) {
     std::vector<char> dpb{isc_dpb_version1};
     auto add = [&](char tag, const std::string& v) {
@@ -351,9 +368,12 @@ int main(int argc, char** argv) {
         }
     }
 
+    const bool udr = std::getenv("TAVRO_SQLCASES_UDR") != nullptr;
+    std::string udr_expect;
     int passed = 0, failed = 0;
     for (std::size_t n = 0; n < lines.size(); ++n) {
         std::string l = trim(lines[n]);
+        if (l.rfind("@udr-expect ", 0) == 0) udr_expect = trim(l.substr(12));
         if (l.empty() || l[0] == '#' || l[0] == '@') continue;
         std::string where = cases_path + ":" + std::to_string(n + 1);
         if (l[0] == '!') {
@@ -371,11 +391,13 @@ int main(int argc, char** argv) {
             continue;
         }
         std::string expr = trim(l.substr(0, arrow)), expected = trim(l.substr(arrow + 4));
+        if (udr && !udr_expect.empty()) expected = udr_expect;
+        udr_expect.clear();
         std::string sql = starts_with_word(expr, "SELECT") || starts_with_word(expr, "WITH")
                               ? expr
                               : "SELECT " + expr + " FROM RDB$DATABASE";
         std::string got = run.query(sql);
-        if (got == expected) {
+        if (got == expected || (udr && without_call_site(got) == without_call_site(expected))) {
             ++passed;
         } else {
             ++failed;
