@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Every test: both client builds with warnings as errors (unit, declaration and
-# engine tests), the unit tests again under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and, as root on x86, the Firebird 2 client build in
+# engine tests), the unit tests again under AddressSanitizer, UndefinedBehaviorSanitizer
+# and LeakSanitizer and under ThreadSanitizer, a short libFuzzer run over every entry
+# point, and, as root on x86, the Firebird 2 client build in
 # a 32-bit Debian against the 32-bit engine (TAVRO_I386=0 leaves that out).
 # Ends with one line "N passed, N failed".
 set -uo pipefail
@@ -39,7 +40,24 @@ count() {  # count <ctest output>: shows it without the progress lines and adds 
 
 run build-fb2 -- -DTAVRO_FB_CLIENT=2
 run build-fb15 -- -DTAVRO_FB_CLIENT=15
-run build-asan -L unit -- -DTAVRO_FB_CLIENT=2 -DTAVRO_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+# Leaks count as failures: LeakSanitizer runs at the end of the sanitized unit tests.
+ASAN_OPTIONS=detect_leaks=1 run build-asan -L unit -- -DTAVRO_FB_CLIENT=2 -DTAVRO_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+run build-tsan -L unit -- -DTAVRO_FB_CLIENT=2 -DTAVRO_TSAN=ON -DCMAKE_BUILD_TYPE=Debug
+
+# A short fuzz run over every family (TAVRO_FUZZ_SECONDS per family; 0 leaves it out).
+fuzz_secs=${TAVRO_FUZZ_SECONDS:-5}
+if [ "$fuzz_secs" != 0 ]; then
+  echo "== fuzz: ${fuzz_secs}s per family"
+  out=$(bash tools/fuzz.sh "$fuzz_secs" 2>&1)
+  echo "$out" | grep -v -E '^[0-9]+ passed, [0-9]+ failed$'
+  line=$(echo "$out" | grep -E '^[0-9]+ passed, [0-9]+ failed$' | tail -1)
+  if [ -z "$line" ]; then
+    broken=$((broken + 1))
+  else
+    passed=$((passed + $(echo "$line" | cut -d' ' -f1)))
+    failed=$((failed + $(echo "$line" | cut -d' ' -f3)))
+  fi
+fi
 
 if [ "${TAVRO_I386:-1}" != 0 ] && [ "$(id -u)" -eq 0 ] && [[ "$(uname -m)" =~ ^(x86_64|i[3-6]86)$ ]]; then
   echo "== i386: 32-bit Debian chroot"

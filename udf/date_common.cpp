@@ -13,9 +13,40 @@ TAVRO_EXPORT ISC_TIMESTAMP* gen_ib_date(struct tm* t) {
 namespace tavro {
 namespace {
 
-constexpr long long days_per_400_years = 146097;
 // Beyond this many seconds no move can stay inside the years 1 to 9999.
 constexpr long long max_shift_seconds = 10000LL * 366 * 86400;
+
+// Days from 1 January 1970 to a civil date of the proleptic Gregorian calendar, and
+// back, in constant time (eras of 400 years, March-based years so that the leap day
+// falls last).
+constexpr long long days_from_civil(long long y, long long m, long long d) {
+    y -= m <= 2;
+    const long long era = floor_div(y, 400);
+    const long long yoe = y - era * 400;
+    const long long doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const long long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+struct Civil {
+    long long year;
+    int month, day;  // 1-12, 1-31
+};
+
+constexpr Civil civil_from_days(long long z) {
+    z += 719468;
+    const long long era = floor_div(z, 146097);
+    const long long doe = z - era * 146097;
+    const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const long long mp = (5 * doy + 2) / 153;
+    const int d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    const int m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    return Civil{yoe + era * 400 + (m <= 2), m, d};
+}
+
+static_assert(days_from_civil(1970, 1, 1) == 0 && days_from_civil(2000, 3, 1) == 11017);
+static_assert(civil_from_days(-719162).year == 1 && civil_from_days(2932896).day == 31);
 
 }  // namespace
 
@@ -35,39 +66,34 @@ bool add_seconds_tm(std::tm& t, long long n) {
     long long mday = t.tm_mday + floor_div(h, 24);
     t.tm_hour = static_cast<int>(floor_mod(h, 24));
 
-    long long year = static_cast<long long>(t.tm_year) + 1900;
-    int mon = t.tm_mon;
-    // Whole 400-year cycles have a fixed length, so large moves skip them at once.
-    if (mday > days_per_400_years || mday < -days_per_400_years) {
-        long long cycles = floor_div(mday - 1, days_per_400_years);
-        mday -= cycles * days_per_400_years;
-        year += cycles * 400;
-    }
-    while (mday > intern_daysofmonth(mon + 1, static_cast<long>(year))) {
-        mday -= intern_daysofmonth(mon + 1, static_cast<long>(year));
-        if (++mon > 11) {
-            mon = 0;
-            ++year;
-        }
-    }
-    while (mday <= 0) {
-        if (--mon < 0) {
-            mon = 11;
-            --year;
-        }
-        mday += intern_daysofmonth(mon + 1, static_cast<long>(year));
-    }
-    if (!year_in_range(year)) return false;
-    t.tm_mday = static_cast<int>(mday);
-    t.tm_mon = mon;
-    t.tm_year = static_cast<int>(year - 1900);
+    // The day of the month may lie outside the month on both sides: count it from
+    // the month's first day and convert back.
+    const long long year = full_year(t) + floor_div(t.tm_mon, 12);
+    const long long mon = floor_mod(t.tm_mon, 12) + 1;
+    const long long days = days_from_civil(year, mon, 1) + mday - 1;
+    const Civil c = civil_from_days(days);
+    if (!year_in_range(c.year)) return false;
+    t.tm_mday = c.day;
+    t.tm_mon = c.month - 1;
+    t.tm_year = static_cast<int>(c.year - 1900);
+    t.tm_wday = static_cast<int>(floor_mod(days + 4, 7));  // 1 January 1970 was a Thursday
+    t.tm_yday = static_cast<int>(days - days_from_civil(c.year, 1, 1));
     return true;
 }
 
+// Moves by seconds work on the day number and the time of day directly; whole
+// seconds only, as a move through the broken-down time gives.
 ISC_TIMESTAMP* addseconds(const ISC_TIMESTAMP& ts, long long n) {
-    std::tm t = decode_timestamp(ts);
-    if (!add_seconds_tm(t, n)) return nullptr;
-    return gen_ib_date(&t);
+    if (n > max_shift_seconds || n < -max_shift_seconds || !timestamp_in_range(ts)) return nullptr;
+    const long long total = static_cast<long long>(ts.timestamp_date) * 86400 + ts.timestamp_time / 10000 + n;
+    const long long day = floor_div(total, 86400);
+    if (day < first_engine_day || day > last_engine_day) return nullptr;
+    ISC_TIMESTAMP* r = result_block<ISC_TIMESTAMP>();
+    if (r) {
+        r->timestamp_date = static_cast<ISC_DATE>(day);
+        r->timestamp_time = static_cast<ISC_TIME>(floor_mod(total, 86400) * 10000);
+    }
+    return r;
 }
 
 }  // namespace tavro

@@ -26,10 +26,30 @@ inline T* result_block() {
     return static_cast<T*>(ib_util_malloc(static_cast<long>(result_block_size)));
 }
 
-// True when any argument pointer is null: the ordinary SQL NULL test, in one line.
+// The engine's own range of dates and times: 1 January 1 to 31 December 9999 as day
+// numbers, and a time of day below 24:00:00. Parameters of a prepared statement reach
+// a function unchecked, so any day number and any time word can arrive.
+inline constexpr ISC_DATE first_engine_day = -678575;
+inline constexpr ISC_DATE last_engine_day = 2973483;
+inline constexpr ISC_TIME engine_day_units = 864000000;
+constexpr bool date_in_range(ISC_DATE d) { return d >= first_engine_day && d <= last_engine_day; }
+constexpr bool time_in_range(ISC_TIME t) { return t < engine_day_units; }
+constexpr bool timestamp_in_range(const ISC_TIMESTAMP& ts) {
+    return date_in_range(ts.timestamp_date) && time_in_range(ts.timestamp_time);
+}
+
+// An argument the function cannot take: SQL NULL, or a timestamp outside the engine's
+// range, which has no calendar value and whose decoded fields would index past tables.
+template <class P>
+inline bool absent(const P* p) {
+    return p == nullptr;
+}
+inline bool absent(const ISC_TIMESTAMP* p) { return p == nullptr || !timestamp_in_range(*p); }
+
+// True when any argument is absent: the ordinary SQL NULL test, in one line.
 template <class... P>
 inline bool any_null(const P*... p) {
-    return ((p == nullptr) || ...);
+    return (absent(p) || ...);
 }
 
 // Stores a value at the start of a fresh result block.

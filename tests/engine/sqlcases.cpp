@@ -10,9 +10,16 @@
 //   ! statement               executed and committed (DDL, DML)
 //   @database-charset CS      default character set of the fresh database (NONE)
 //   @connection-charset CS    character set of the connection (UTF8)
+//   @call-every-function      calls every function the scripts declare once, by its
+//                             SQL name unquoted and with NULL in every argument; any
+//                             error (a name the parser refuses, a failed call) fails
 //   @udr-expect TEXT          the next case's expected text through the UDR
 //                             declarations, where that form cannot give the legacy one
 //   # comment, blank lines
+// Parameters: in a case's expression, ?ts(day,time), ?date(day), ?time(word),
+// ?int(n) and ?double(x) (x may be nan, inf, -inf) become statement parameters bound
+// with exactly these raw values, unchecked, as a client may send them; ?null is a
+// NULL parameter of the type the statement describes.
 // Values print as: NULL; numbers in shortest round-trip form; timestamps as
 // YYYY-MM-DD HH:MM:SS.ffff; text and blobs between single quotes, exactly as the
 // connection receives them; OCTETS text as x'..' hex; columns joined by " | ",
@@ -29,6 +36,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -113,6 +121,88 @@ std::string hex(const char* p, std::size_t n) {
     return s + "'";
 }
 
+// A statement parameter with the raw bytes a client would send.
+struct Param {
+    int type = 0;  // SQL_* type, 0 for NULL
+    std::size_t size = 0;
+    char raw[8] = {};
+};
+
+template <class T>
+Param raw_param(int type, T v) {
+    Param p;
+    p.type = type;
+    p.size = sizeof v;
+    std::memcpy(p.raw, &v, sizeof v);
+    return p;
+}
+
+long long parse_int(const std::string& s) { return std::stoll(trim(s), nullptr, 0); }
+
+double parse_double(const std::string& t) {
+    std::string s = trim(t);
+    if (s == "nan") return std::numeric_limits<double>::quiet_NaN();
+    if (s == "inf") return std::numeric_limits<double>::infinity();
+    if (s == "-inf") return -std::numeric_limits<double>::infinity();
+    return std::stod(s);
+}
+
+// Replaces every ?kind(args) of the expression by ? and collects the parameters;
+// false with a message for a form it does not know.
+bool take_params(std::string& expr, std::vector<Param>& out, std::string& err) {
+    std::string sql;
+    bool quoted = false;
+    for (std::size_t i = 0; i < expr.size(); ++i) {
+        if (expr[i] == '\'') quoted = !quoted;
+        if (quoted || expr[i] != '?') {
+            sql += expr[i];
+            continue;
+        }
+        std::size_t open = expr.find('(', i);
+        std::string kind = expr.substr(i + 1, open == std::string::npos ? std::string::npos : open - i - 1);
+        if (expr.compare(i + 1, 4, "null") == 0) {
+            out.push_back(Param{});
+            sql += '?';
+            i += 4;
+            continue;
+        }
+        std::size_t close = open == std::string::npos ? open : expr.find(')', open);
+        if (close == std::string::npos) {
+            err = "unclosed parameter";
+            return false;
+        }
+        std::vector<std::string> args;
+        std::stringstream ss(expr.substr(open + 1, close - open - 1));
+        for (std::string a; std::getline(ss, a, ',');) args.push_back(a);
+        try {
+            if (kind == "ts" && args.size() == 2) {
+                ISC_TIMESTAMP ts;
+                ts.timestamp_date = static_cast<ISC_DATE>(parse_int(args[0]));
+                ts.timestamp_time = static_cast<ISC_TIME>(parse_int(args[1]));
+                out.push_back(raw_param(SQL_TIMESTAMP, ts));
+            } else if (kind == "date" && args.size() == 1) {
+                out.push_back(raw_param(SQL_TYPE_DATE, static_cast<ISC_DATE>(parse_int(args[0]))));
+            } else if (kind == "time" && args.size() == 1) {
+                out.push_back(raw_param(SQL_TYPE_TIME, static_cast<ISC_TIME>(parse_int(args[0]))));
+            } else if (kind == "int" && args.size() == 1) {
+                out.push_back(raw_param(SQL_LONG, static_cast<ISC_LONG>(parse_int(args[0]))));
+            } else if (kind == "double" && args.size() == 1) {
+                out.push_back(raw_param(SQL_DOUBLE, parse_double(args[0])));
+            } else {
+                err = "unknown parameter ?" + kind;
+                return false;
+            }
+        } catch (...) {
+            err = "bad parameter value in ?" + kind;
+            return false;
+        }
+        sql += '?';
+        i = close;
+    }
+    expr = sql;
+    return true;
+}
+
 class Runner {
 public:
     Runner(Db& d) : d_(d) {}
@@ -130,7 +220,7 @@ public:
     }
 
     // The whole result of a query as one line of text.
-    std::string query(const std::string& sql) {
+    std::string query(const std::string& sql, const std::vector<Param>& params = {}) {
         std::string out, err;
         isc_tr_handle tr = 0;
         isc_stmt_handle stmt = 0;
@@ -141,6 +231,30 @@ public:
         da->sqln = 64;
         bool ok = !isc_dsql_allocate_statement(d_.st, &d_.db, &stmt) &&
                   !isc_dsql_prepare(d_.st, &tr, &stmt, 0, sql.c_str(), 3, da) && da->sqld <= 64;
+        std::vector<char> in_mem(XSQLDA_LENGTH(64));
+        XSQLDA* in = reinterpret_cast<XSQLDA*>(in_mem.data());
+        in->version = SQLDA_VERSION1;
+        in->sqln = 64;
+        std::vector<Param> bound = params;
+        std::vector<short> in_inds(64);
+        if (ok && !params.empty()) {
+            ok = !isc_dsql_describe_bind(d_.st, &stmt, 1, in) && in->sqld == static_cast<short>(params.size());
+            for (int i = 0; ok && i < in->sqld; ++i) {
+                XSQLVAR& v = in->sqlvar[i];
+                Param& p = bound[i];
+                in_inds[i] = p.type == 0 ? -1 : 0;
+                v.sqlind = &in_inds[i];
+                if (p.type == 0) {
+                    v.sqltype |= 1;
+                    continue;
+                }
+                v.sqltype = static_cast<short>(p.type | 1);
+                v.sqllen = static_cast<short>(p.size);
+                v.sqlscale = 0;
+                v.sqldata = p.raw;
+            }
+            if (!ok && !d_.failed()) return "ERROR: the statement has another number of parameters";
+        }
         std::vector<std::vector<char>> bufs;
         std::vector<short> inds(64);
         if (ok) {
@@ -152,7 +266,7 @@ public:
                 v.sqldata = bufs[i].data();
                 v.sqlind = &inds[i];
             }
-            ok = !isc_dsql_execute(d_.st, &tr, &stmt, 1, nullptr);
+            ok = !isc_dsql_execute(d_.st, &tr, &stmt, 1, params.empty() ? nullptr : in);
         }
         int rows = 0;
         while (ok) {
@@ -303,6 +417,51 @@ std::string without_call_site(const std::string& s) {
     return out;
 }
 
+// The SQL name and the number of call arguments of a declaration statement, for
+// both DECLARE EXTERNAL FUNCTION and CREATE [OR ALTER] FUNCTION; false for others.
+bool declared_call(const std::string& stmt, std::string& name, int& nargs) {
+    std::stringstream ss(stmt);
+    std::vector<std::string> words;
+    for (std::string w; ss >> w && words.size() < 5;) words.push_back(w);
+    auto upper = [](std::string w) {
+        for (char& c : w) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return w;
+    };
+    std::size_t at = 0;
+    if (words.size() >= 4 && upper(words[0]) == "DECLARE" && upper(words[1]) == "EXTERNAL" &&
+        upper(words[2]) == "FUNCTION") {
+        name = words[3];
+        std::size_t body = stmt.find(name) + name.size();
+        std::size_t ret = upper(stmt).find("RETURNS", body);
+        std::string params = trim(stmt.substr(body, ret - body));
+        nargs = params.empty() ? 0 : 1;
+        for (char c : params) nargs += c == ',';
+        std::size_t par = upper(stmt).find("RETURNS PARAMETER", body);
+        if (par != std::string::npos) --nargs;  // the result blob is no call argument
+        return true;
+    }
+    if (words.size() >= 3 && upper(words[0]) == "CREATE") {
+        at = upper(words[1]) == "OR" ? 3 : 1;
+        if (words.size() <= at + 1 || upper(words[at]) != "FUNCTION") return false;
+        std::size_t open = stmt.find('(');
+        std::size_t start = stmt.find(words[at]) + words[at].size();
+        name = trim(stmt.substr(start, open - start));
+        int depth = 0;
+        nargs = 0;
+        bool any = false;
+        for (std::size_t i = open + 1; i < stmt.size(); ++i) {
+            char c = stmt[i];
+            if (c == '(') ++depth;
+            if (c == ')' && depth-- == 0) break;
+            if (c == ',' && depth == 0) ++nargs;
+            if (!std::isspace(static_cast<unsigned char>(c))) any = true;
+        }
+        nargs += any ? 1 : 0;
+        return true;
+    }
+    return false;
+}
+
 std::vector<char> dpb_for(const std::string& charset) {
     std::vector<char> dpb{isc_dpb_version1};
     auto add = [&](char tag, const std::string& v) {
@@ -337,8 +496,10 @@ int main(int argc, char** argv) {
     for (std::string l; std::getline(cases, l);) lines.push_back(l);
 
     std::string db_charset = "NONE", conn_charset = "UTF8";
+    bool call_every = false;
     for (const std::string& raw : lines) {
         std::string l = trim(raw);
+        if (l == "@call-every-function") call_every = true;
         if (l.rfind("@database-charset ", 0) == 0) db_charset = trim(l.substr(18));
         if (l.rfind("@connection-charset ", 0) == 0) conn_charset = trim(l.substr(20));
     }
@@ -358,6 +519,7 @@ int main(int argc, char** argv) {
     }
 
     Runner run(d);
+    std::vector<std::pair<std::string, int>> declared;
     for (int i = 4; i < argc; ++i) {
         for (const std::string& stmt : script_statements(read_file(argv[i]))) {
             std::string err;
@@ -365,12 +527,33 @@ int main(int argc, char** argv) {
                 std::cerr << argv[i] << ": declaration failed: " << err << "\n" << stmt << "\n";
                 return 1;
             }
+            std::string name;
+            int nargs = 0;
+            if (declared_call(stmt, name, nargs)) declared.emplace_back(name, nargs);
         }
     }
 
     const bool udr = std::getenv("TAVRO_SQLCASES_UDR") != nullptr;
     std::string udr_expect;
     int passed = 0, failed = 0;
+    if (call_every) {
+        for (const auto& [name, nargs] : declared) {
+            std::string call = name + "(";
+            for (int a = 0; a < nargs; ++a) call += a ? ", NULL" : "NULL";
+            call += ")";
+            std::string got = run.query("SELECT " + call + " FROM RDB$DATABASE");
+            if (got.rfind("ERROR: ", 0) == 0) {
+                ++failed;
+                std::cout << cases_path << ": " << call << "\n  " << got << "\n";
+            } else {
+                ++passed;
+            }
+        }
+        if (declared.empty()) {
+            ++failed;
+            std::cout << cases_path << ": the scripts declare no function\n";
+        }
+    }
     for (std::size_t n = 0; n < lines.size(); ++n) {
         std::string l = trim(lines[n]);
         if (l.rfind("@udr-expect ", 0) == 0) udr_expect = trim(l.substr(12));
@@ -396,7 +579,14 @@ int main(int argc, char** argv) {
         std::string sql = starts_with_word(expr, "SELECT") || starts_with_word(expr, "WITH")
                               ? expr
                               : "SELECT " + expr + " FROM RDB$DATABASE";
-        std::string got = run.query(sql);
+        std::vector<Param> params;
+        std::string perr;
+        if (!take_params(sql, params, perr)) {
+            std::cout << where << ": " << perr << "\n";
+            ++failed;
+            continue;
+        }
+        std::string got = run.query(sql, params);
         if (got == expected || (udr && without_call_site(got) == without_call_site(expected))) {
             ++passed;
         } else {

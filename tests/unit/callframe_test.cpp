@@ -169,3 +169,33 @@ TEST(DateCodec, MsecInDayIsOneDayInEngineTimeUnits) {
     const ISC_TIMESTAMP noon = ts(2009, 9, 25, 12);
     EXPECT_EQ(noon.timestamp_time / msec_in_day, 0.5);
 }
+
+// The adder on broken-down time (calendar conversion) and the adder on the day
+// number (plain arithmetic) are two ways to the same moment: they must agree on
+// every timestamp and shift, including week day and day of the year.
+TEST(AddSeconds, BrokenDownAndDayNumberMovesAgree) {
+    std::uint64_t x = 0x9E3779B97F4A7C15ULL;
+    auto next = [&x] {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        return x;
+    };
+    for (int i = 0; i < 200000; ++i) {
+        ISC_TIMESTAMP t{static_cast<ISC_DATE>(-678575 + static_cast<long long>(next() % 3652059)),
+                        static_cast<ISC_TIME>(next() % 864000000)};
+        long long span = i % 3 == 0 ? 86400LL * 4000000 : i % 3 == 1 ? 86400LL * 5000 : 200000;
+        long long n = static_cast<long long>(next() % static_cast<std::uint64_t>(2 * span + 1)) - span;
+        std::tm b = decode_timestamp(t);
+        bool ok = add_seconds_tm(b, n);
+        auto direct = take(addseconds(t, n));
+        ASSERT_EQ(ok, direct != nullptr) << t.timestamp_date << " + " << n;
+        if (!ok) continue;
+        ISC_TIMESTAMP via_tm = encode_timestamp(b);
+        ASSERT_EQ(via_tm.timestamp_date, direct->timestamp_date) << t.timestamp_date << " + " << n;
+        ASSERT_EQ(via_tm.timestamp_time, direct->timestamp_time) << t.timestamp_date << " + " << n;
+        std::tm back = decode_timestamp(*direct);
+        ASSERT_EQ(b.tm_wday, back.tm_wday);
+        ASSERT_EQ(b.tm_yday, back.tm_yday);
+    }
+}

@@ -3,14 +3,78 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <mutex>
+#include <unordered_map>
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TAVRO_STANDIN_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TAVRO_STANDIN_ASAN 1
+#endif
+#endif
+
+// Without AddressSanitizer every block carries a guard region after its end, checked
+// when the block is freed; with it, blocks have their exact size and the sanitizer
+// sees any access past them.
+#ifdef TAVRO_STANDIN_ASAN
+constexpr std::size_t guard_size = 0;
+#else
+constexpr std::size_t guard_size = 64;
+#endif
+constexpr unsigned char guard_byte = 0xA5;
+
+std::mutex blocks_mutex;
+std::unordered_map<const void*, std::size_t>& blocks() {
+    static std::unordered_map<const void*, std::size_t> m;
+    return m;
+}
+
+}  // namespace
 
 extern "C" void* ib_util_malloc(long size) {
     ++standin::Allocations::count;
     standin::Allocations::last_size = size;
-    return std::malloc(static_cast<std::size_t>(size));
+    std::size_t n = static_cast<std::size_t>(size);
+    auto* p = static_cast<unsigned char*>(std::malloc(n + guard_size));
+    if (!p) return nullptr;
+    std::memset(p + n, guard_byte, guard_size);
+    std::lock_guard<std::mutex> lock(blocks_mutex);
+    blocks()[p] = n;
+    return p;
 }
 
 namespace standin {
+
+bool block_intact(const void* p) {
+    if (!p) return true;
+    std::size_t n;
+    {
+        std::lock_guard<std::mutex> lock(blocks_mutex);
+        auto it = blocks().find(p);
+        if (it == blocks().end()) return true;  // not a result block
+        n = it->second;
+    }
+    const auto* g = static_cast<const unsigned char*>(p) + n;
+    for (std::size_t i = 0; i < guard_size; ++i)
+        if (g[i] != guard_byte) return false;
+    return true;
+}
+
+void engine_free(void* p) {
+    if (!p) return;
+    if (!block_intact(p)) {
+        std::fprintf(stderr, "result block %p was written past its end\n", p);
+        std::abort();
+    }
+    {
+        std::lock_guard<std::mutex> lock(blocks_mutex);
+        blocks().erase(p);
+    }
+    std::free(p);
+}
 
 ISC_TIMESTAMP ts(int year, int month, int day, int hour, int minute, int second, unsigned frac) {
     std::tm t{};

@@ -22,9 +22,14 @@ struct Allocations {
     static inline std::atomic<long> last_size = 0;
 };
 
-// Frees a result block as the engine does after copying the value.
+// True unless a result block from ib_util_malloc was written past its end.
+bool block_intact(const void* p);
+// Frees a result block as the engine does after copying the value; a block written
+// past its end stops the test binary.
+void engine_free(void* p);
+
 struct EngineFree {
-    void operator()(void* p) const { std::free(p); }
+    void operator()(void* p) const { engine_free(p); }
 };
 template <class T>
 using Result = std::unique_ptr<T, EngineFree>;
@@ -83,7 +88,7 @@ void expect_null_in_each_position(R (*fn)(A...), A... args) {
         R r = std::apply(fn, null_at(valid, pos, std::index_sequence_for<A...>{}));
         EXPECT_EQ(r, nullptr) << "argument " << pos + 1 << " NULL";
         EXPECT_EQ(Allocations::count, before) << "argument " << pos + 1 << " NULL took a result block";
-        if (r) std::free(r);
+        if (r) engine_free(r);
     }
 }
 

@@ -1,6 +1,8 @@
 // The stand-in itself must behave like the engine, or every blob test lies.
 #include "standin.h"
 
+#include <ib_util.h>
+
 using namespace standin;
 
 TEST(StandIn, InputBlobDeliversSegmentsInBufferSizedPieces) {
@@ -45,3 +47,19 @@ TEST(StandIn, TimestampsRoundTripThroughTheCodec) {
     EXPECT_EQ(show(ts(9999, 12, 31, 23, 59, 59, 9999)), "9999-12-31 23:59:59.9999");
     EXPECT_EQ(show(static_cast<const ISC_TIMESTAMP*>(nullptr)), "NULL");
 }
+
+#ifndef __SANITIZE_ADDRESS__
+// Without the sanitizer the stand-in's guard region is what sees a result written
+// one byte past its block.
+TEST(StandIn, GuardRegionSeesAWritePastTheBlock) {
+    auto* p = static_cast<unsigned char*>(ib_util_malloc(32768));
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(standin::block_intact(p));
+    unsigned char keep = p[32768];
+    p[32768] = 0;
+    EXPECT_FALSE(standin::block_intact(p));
+    p[32768] = keep;
+    EXPECT_TRUE(standin::block_intact(p));
+    standin::engine_free(p);
+}
+#endif
