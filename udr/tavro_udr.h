@@ -232,20 +232,13 @@ public:
     Function(ThrowStatusWrapper* status, IExternalContext*, IRoutineMetadata* metadata) {
         const char* n = metadata->getName(status);
         name_ = n ? n : "";
-        IMessageMetadata* in = metadata->getInputMetadata(status);
-        IMessageMetadata* out = metadata->getOutputMetadata(status);
-        try {
-            if (in->getCount(status) != message_args) raise_declaration(status, name_.c_str(), "argument count");
-            if (out->getCount(status) != 1) raise_declaration(status, name_.c_str(), "result");
-            read_fields(status, in, std::make_index_sequence<message_args>{});
-            result_ = field(status, out, 0, message_type<R>());
-        } catch (...) {
-            in->release();
-            out->release();
-            throw;
-        }
-        in->release();
-        out->release();
+        auto release = [](IMessageMetadata* m) { m->release(); };
+        std::unique_ptr<IMessageMetadata, decltype(release)> in(metadata->getInputMetadata(status), release);
+        std::unique_ptr<IMessageMetadata, decltype(release)> out(metadata->getOutputMetadata(status), release);
+        if (in->getCount(status) != message_args) raise_declaration(status, name_.c_str(), "argument count");
+        if (out->getCount(status) != 1) raise_declaration(status, name_.c_str(), "result");
+        read_fields(status, in.get(), std::make_index_sequence<message_args>{});
+        result_ = field(status, out.get(), 0, message_type<R>());
         std::size_t total = 0;
         for (unsigned i = 0; i < message_args; ++i) {
             text_at_[i] = total;

@@ -28,6 +28,15 @@ SQL
   echo "$out" | grep -q '^A  *2009-02-28 10:00:00.0000$' || fail "addmonth result: $out"
   echo "$out" | grep -q '^B  *<null>$' || fail "addmonth NULL: $out"
   echo "$out" | grep -q '^V  *tavro 20090925$' || fail "fileversion: $out"
+  # A declaration that does not match the entry point is refused, not called.
+  out=$(isql "$db" <<'SQL' || true
+CREATE FUNCTION wrong_addday (A1 INTEGER) RETURNS INTEGER EXTERNAL NAME 'tavro_udr!addday' ENGINE UDR;
+COMMIT;
+SELECT wrong_addday(1) FROM rdb$database;
+SQL
+)
+  echo "$out" | grep -q "does not match the library's function" || fail "a wrong declaration was not refused: $out"
+  echo "DROP FUNCTION wrong_addday; COMMIT;" | isql "$db" > /dev/null || fail "drop wrong_addday"
   isql -i "$sql/tavro_udr_drop.sql" "$db" || fail "tavro_udr_drop.sql"
   [ "$(count "$db")" = "0" ] || fail "the drop script left $(count "$db") functions"
   echo "DROP DATABASE;" | isql "$db" > /dev/null || true
