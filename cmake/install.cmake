@@ -37,8 +37,16 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "SQL functions for Firebird 3: legacy UDF 
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_PACKAGE_SECTION database)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "firebird3.0-server-core, libib-util")
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The libraries' own dependencies come from dpkg-shlibdeps where it is installed
+# (dpkg-dev, file); without it, Debian 12's package names are named here.
+find_program(TAVRO_DPKG_SHLIBDEPS dpkg-shlibdeps)
+find_program(TAVRO_FILE_CMD file)
+if(TAVRO_DPKG_SHLIBDEPS AND TAVRO_FILE_CMD)
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "firebird3.0-server-core, libib-util")
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+else()
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "firebird3.0-server-core, libib-util, libfbclient2, libicu72, libstdc++6, libc6")
+endif()
 set(CPACK_DEB_COMPONENT_INSTALL OFF)
 set(CPACK_STRIP_FILES ON)
 include(CPack)
