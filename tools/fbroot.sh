@@ -19,7 +19,7 @@ done
 # symlink from an absolute root, it registers no character set, and every
 # WIN1252 or ISO8859_1 text fails with "CHARACTER SET ... is not installed".
 [ -L "$root/intl" ] && rm "$root/intl"
-mkdir -p "$root/intl"
+mkdir -p "$root/intl" "$root/lock"
 cp -f "$fbdir/intl/libfbintl.so" "$root/intl/libfbintl.so"
 ln -sfn "$fbdir/intl/fbintl.conf" "$root/intl/fbintl.conf"
 cp "$fbdir/plugins.conf" "$root/plugins.conf" 2>/dev/null || cp /etc/firebird/3.0/plugins.conf "$root/plugins.conf"

@@ -7,6 +7,7 @@
 #
 #   tools/fuzz.sh [seconds-per-family] [family...]     (default 5 seconds, every family)
 #   tools/fuzz.sh 60 str_search blob_read              a longer run of two families
+#   TAVRO_FUZZ_JOBS=8 tools/fuzz.sh 300                five minutes a family, eight at once
 set -uo pipefail
 cd "$(dirname "$0")/.."
 secs=${1:-5}
@@ -31,25 +32,39 @@ if [ ${#families[@]} -eq 0 ]; then
   done
 fi
 mkdir -p "$dir/findings"
-passed=0 failed=0 total=0
-for fam in "${families[@]}"; do
-  work=$dir/corpus/$fam
-  seeds=tests/fuzz/corpus/$fam
+# One family's run; its summary line goes to <log>.line.
+fuzz_family() {
+  local fam=$1 work=$dir/corpus/$1 seeds=tests/fuzz/corpus/$1 log=$dir/fuzz-$1.log rc runs
   mkdir -p "$work" "$seeds"
-  log=$dir/fuzz-$fam.log
   TAVRO_FUZZ_FAMILY=$fam "$fuzzer" -max_total_time="$secs" -timeout=2 -rss_limit_mb=4096 -max_len=70000 \
     -artifact_prefix="$dir/findings/$fam-" -print_final_stats=1 "$work" "$seeds" > "$log" 2>&1
   rc=$?
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
-  runs=${runs:-0}
+  echo "$fam ${runs:-0} $rc" > "$log.line"
+}
+# TAVRO_FUZZ_JOBS families at once (default 1).
+par=${TAVRO_FUZZ_JOBS:-1}
+running=0
+for fam in "${families[@]}"; do
+  fuzz_family "$fam" &
+  running=$((running + 1))
+  if [ "$running" -ge "$par" ]; then
+    wait -n
+    running=$((running - 1))
+  fi
+done
+wait
+passed=0 failed=0 total=0
+for fam in "${families[@]}"; do
+  read -r _ runs rc < "$dir/fuzz-$fam.log.line"
   total=$((total + runs))
-  if [ $rc -eq 0 ]; then
+  if [ "$rc" -eq 0 ]; then
     passed=$((passed + 1))
     printf '%-22s %10s runs  ok\n' "$fam" "$runs"
   else
     failed=$((failed + 1))
-    printf '%-22s %10s runs  FINDING (see %s)\n' "$fam" "$runs" "$log"
-    grep -E 'FINDING|ERROR: |runtime error|SUMMARY' "$log" | head -5
+    printf '%-22s %10s runs  FINDING (see %s)\n' "$fam" "$runs" "$dir/fuzz-$fam.log"
+    grep -E 'FINDING|ERROR: |runtime error|SUMMARY' "$dir/fuzz-$fam.log" | head -5
   fi
 done
 echo "fuzzing: $total runs in all, ${secs}s per family"

@@ -32,6 +32,7 @@ struct Entry {
     std::vector<bool> blob_args;
     Kind kind;
     std::string doc;
+    bool text_result = false;
 };
 
 std::vector<Family> families;
@@ -53,6 +54,7 @@ template <class R, class... A>
 struct Describe<R(A...)> {
     static void into(Entry& e) {
         e.result = sql_type<R>();
+        e.text_result = R::is_text;
         (e.args.push_back(sql_type<A>()), ...);
         (e.blob_args.push_back(A::is_blob), ...);
     }
@@ -131,7 +133,8 @@ std::string declaration(const Entry& e) {
     s += "\n  RETURNS ";
     switch (e.kind) {
         case Kind::free_it: s += e.result + " FREE_IT"; break;
-        case Kind::by_value: s += e.result + " BY VALUE"; break;
+        // A text by value is a pointer the engine copies and does not free.
+        case Kind::by_value: s += e.result + (e.text_result ? "" : " BY VALUE"); break;
         case Kind::blob: s += "PARAMETER " + std::to_string(e.args.size()); break;
         case Kind::worker: break;
     }
@@ -150,7 +153,7 @@ std::string signature(const Entry& e) {
 std::string result_text(const Entry& e) {
     switch (e.kind) {
         case Kind::free_it: return e.result;
-        case Kind::by_value: return e.result + " (never NULL)";
+        case Kind::by_value: return e.result + (e.text_result ? "" : " (never NULL)");
         case Kind::blob: return "BLOB";
         case Kind::worker: return "";
     }
@@ -213,6 +216,9 @@ std::string reference() {
         "engine frees (`FREE_IT`), or, for BLOB results, through the last (hidden) argument (`RETURNS PARAMETER n`).\n";
     s += "- `CSTRING` arguments and results without a character set take the connection's bytes as they are "
          "(declare the database with a single-byte character set, or `NONE`, for the text families).\n";
+    s += "- A `CHAR` value reaches a `CSTRING` argument padded with blanks to its declared length: `roman2arabic` "
+         "of a `CHAR(5)` column holding `XIV` sees `XIV  ` and gives -1, and an operator read from a `CHAR(3)` column "
+         "makes `aif` choose its else-text. Pass a `VARCHAR`, or `TRIM(...)` the column.\n";
     s += "- SQL names equal the entry-point names, except for names that Firebird 3 reserves or cannot call "
          "unquoted (such as `week`, or a name that starts with `_`), or that name one of its built-in functions: those "
          "are declared with the prefix `" +

@@ -7,7 +7,7 @@ set -euo pipefail
 pkgs=(g++ make cmake ninja-build pkg-config binutils
       firebird-dev libib-util libicu-dev libboost-dev firebird3.0-server-core firebird3.0-utils)
 if [ "${1:-}" = "--tests" ]; then
-  pkgs+=(libgtest-dev clang libclang-rt-14-dev)
+  pkgs+=(libgtest-dev)
 fi
 if [ "${1:-}" = "--fuzz" ]; then
   pkgs+=(libgtest-dev clang libclang-rt-14-dev)

@@ -48,7 +48,7 @@ run build-tsan -L unit -- -DTAVRO_FB_CLIENT=2 -DTAVRO_TSAN=ON -DCMAKE_BUILD_TYPE
 fuzz_secs=${TAVRO_FUZZ_SECONDS:-5}
 if [ "$fuzz_secs" != 0 ]; then
   echo "== fuzz: ${fuzz_secs}s per family"
-  out=$(bash tools/fuzz.sh "$fuzz_secs" 2>&1)
+  out=$(TAVRO_FUZZ_JOBS=${TAVRO_FUZZ_JOBS:-$jobs} bash tools/fuzz.sh "$fuzz_secs" 2>&1)
   echo "$out" | grep -v -E '^[0-9]+ passed, [0-9]+ failed$'
   line=$(echo "$out" | grep -E '^[0-9]+ passed, [0-9]+ failed$' | tail -1)
   if [ -z "$line" ]; then

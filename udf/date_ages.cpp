@@ -92,12 +92,7 @@ ISC_LONG* age(Rule rule, const ISC_TIMESTAMP* from, const ISC_TIMESTAMP* to, boo
 ISC_LONG* age_threshold(Rule rule, const ISC_TIMESTAMP* from, const ISC_TIMESTAMP* to, const ISC_LONG* min,
                         const ISC_LONG* minflag, const ISC_LONG* max, const ISC_LONG* maxflag, bool null_if_negative) {
     if (any_null(from, to, min, minflag, max, maxflag)) return nullptr;
-    long long v = rule(moment(*from), moment(*to));
-    if (*minflag == 1 && v < *min) {
-        v = *min;
-    } else if (*maxflag == 1 && v > *max) {
-        v = *max;
-    }
+    long long v = threshold_clamp(rule(moment(*from), moment(*to)), *min, *minflag, *max, *maxflag);
     if (null_if_negative && v < 0) return nullptr;
     return integer_result(v);
 }

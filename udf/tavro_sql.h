@@ -103,7 +103,9 @@ template <class R, class... A, class FR, class... FA>
 struct Signature<R(A...), FR (*)(FA...)> {
     static constexpr bool args_match = sizeof...(A) == sizeof...(FA) && (param_matches<typename A::arg, FA> && ...);
     static constexpr bool free_it = args_match && std::is_same_v<typename R::ret, FR>;
-    static constexpr bool by_value = args_match && std::is_same_v<typename R::value, FR>;
+    // A text returned by value is the pointer itself, handed back without FREE_IT.
+    static constexpr bool by_value =
+        args_match && (std::is_same_v<typename R::value, FR> || (R::is_text && std::is_same_v<typename R::ret, FR>));
 };
 template <class R, class... A, class FR, class... FA>
 requires(sizeof...(A) != sizeof...(FA)) struct Signature<R(A...), FR (*)(FA...)> {

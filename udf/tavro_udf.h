@@ -157,6 +157,14 @@ inline int intern_dayofyear(const ISC_TIMESTAMP& ts) { return decode_timestamp(t
 // them has no value the engine could show.
 constexpr bool year_in_range(long long full_year) { return full_year >= 1 && full_year <= 9999; }
 
+// Rule T of the ages: min when minflag is 1 and v lies below it, else max when
+// maxflag is 1 and v lies above it.
+constexpr long long threshold_clamp(long long v, ISC_LONG min, ISC_LONG minflag, ISC_LONG max, ISC_LONG maxflag) {
+    if (minflag == 1 && v < min) return min;
+    if (maxflag == 1 && v > max) return max;
+    return v;
+}
+
 // Moves a broken-down time by n seconds, carrying through every field. The count
 // is 64-bit so callers' products of days or weeks never wrap; false when the
 // result leaves the engine's range.

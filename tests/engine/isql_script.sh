@@ -4,6 +4,7 @@
 #   isql_script.sh <firebird-root> <work-dir> <sql-dir>
 set -euo pipefail
 export FIREBIRD=$1
+export FIREBIRD_LOCK=${FIREBIRD_LOCK:-$1/lock}
 work=$2 sql=$3
 mkdir -p "$work"
 db=$(cd "$work" && pwd)/isql.fdb

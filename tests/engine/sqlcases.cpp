@@ -10,6 +10,10 @@
 //   ! statement               executed and committed (DDL, DML)
 //   @database-charset CS      default character set of the fresh database (NONE)
 //   @connection-charset CS    character set of the connection (UTF8)
+//   $ command => expected     a shell command run outside the engine, its standard
+//                             output (trimmed) compared, e.g. a digest of a file
+//   ${TMPDIR} in any line     a fresh private directory, removed at the end, for
+//                             cases that have the engine write files
 //   @call-every-function      calls every function the scripts declare once, by its
 //                             SQL name unquoted and with NULL in every argument; any
 //                             error (a name the parser refuses, a failed call) fails
@@ -39,6 +43,7 @@
 #include <limits>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -417,6 +422,24 @@ std::string without_call_site(const std::string& s) {
     return out;
 }
 
+// Every ${TMPDIR} in a case line becomes the run's private directory.
+std::string expand(std::string l, const std::string& tmpdir) {
+    const std::string key = "${TMPDIR}";
+    for (std::size_t p = l.find(key); p != std::string::npos; p = l.find(key, p + tmpdir.size()))
+        l.replace(p, key.size(), tmpdir);
+    return l;
+}
+
+std::string shell_output(const std::string& cmd) {
+    std::string out;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return "ERROR: cannot run";
+    char buf[4096];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    int rc = pclose(p);
+    return rc == 0 ? trim(out) : "ERROR: exit " + std::to_string(rc) + ": " + trim(out);
+}
+
 // The SQL name and the number of call arguments of a declaration statement, for
 // both DECLARE EXTERNAL FUNCTION and CREATE [OR ALTER] FUNCTION; false for others.
 bool declared_call(const std::string& stmt, std::string& name, int& nargs) {
@@ -482,6 +505,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     setenv("FIREBIRD", argv[1], 1);
+    // Lock files of this root's own: a test process killed while it held the shared
+    // lock table must not hang every other embedded engine on the machine.
+    setenv("FIREBIRD_LOCK", (std::string(argv[1]) + "/lock").c_str(), 0);
     const std::string work = argv[2], cases_path = argv[3];
     std::filesystem::create_directories(work);
     const std::string db_path = std::filesystem::absolute(work).string() + "/cases.fdb";
@@ -533,6 +559,13 @@ int main(int argc, char** argv) {
         }
     }
 
+    std::string tmpl = (std::filesystem::temp_directory_path() / "sqlcases.XXXXXX").string();
+    if (!mkdtemp(tmpl.data())) {
+        std::cerr << "cannot make a temporary directory\n";
+        return 1;
+    }
+    const std::string tmpdir = tmpl;
+
     const bool udr = std::getenv("TAVRO_SQLCASES_UDR") != nullptr;
     std::string udr_expect;
     int passed = 0, failed = 0;
@@ -555,7 +588,7 @@ int main(int argc, char** argv) {
         }
     }
     for (std::size_t n = 0; n < lines.size(); ++n) {
-        std::string l = trim(lines[n]);
+        std::string l = expand(trim(lines[n]), tmpdir);
         if (l.rfind("@udr-expect ", 0) == 0) udr_expect = trim(l.substr(12));
         if (l.empty() || l[0] == '#' || l[0] == '@') continue;
         std::string where = cases_path + ":" + std::to_string(n + 1);
@@ -576,6 +609,16 @@ int main(int argc, char** argv) {
         std::string expr = trim(l.substr(0, arrow)), expected = trim(l.substr(arrow + 4));
         if (udr && !udr_expect.empty()) expected = udr_expect;
         udr_expect.clear();
+        if (!expr.empty() && expr[0] == '$') {
+            std::string got = shell_output(trim(expr.substr(1)));
+            if (got == expected) {
+                ++passed;
+            } else {
+                ++failed;
+                std::cout << where << ": " << expr << "\n  expected: " << expected << "\n  got:      " << got << "\n";
+            }
+            continue;
+        }
         std::string sql = starts_with_word(expr, "SELECT") || starts_with_word(expr, "WITH")
                               ? expr
                               : "SELECT " + expr + " FROM RDB$DATABASE";
@@ -596,6 +639,7 @@ int main(int argc, char** argv) {
     }
     isc_detach_database(d.st, &d.db);
     std::filesystem::remove(db_path);
+    std::filesystem::remove_all(tmpdir);
     std::cout << passed << " passed, " << failed << " failed\n";
     return failed ? 1 : 0;
 }

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -177,7 +178,8 @@ struct Caller<R(A...)> {
     }
 
     static Outcome by_value(void* sym, Chooser& c) {
-        using Fn = typename R::value (*)(typename A::arg...);
+        // A text by value comes back as the pointer itself (r_c).
+        using Fn = std::conditional_t<R::is_text, typename R::ret, typename R::value> (*)(typename A::arg...);
         std::tuple<Arg<A>...> args;
         fill(args, c, std::index_sequence_for<A...>{});
         invoke(reinterpret_cast<Fn>(sym), args, std::index_sequence_for<A...>{});
