@@ -12,7 +12,8 @@
 //   of its declared byte length plus one;
 // - blobs are wrapped in a BLOBCALLBACK record whose callbacks go to the UDR blob
 //   interface; a NULL blob is an all-zero record, as the legacy engine passes it;
-// - a result block is copied into the output message and freed; a blob result is
+// - a result block is copied into the output message and freed (a text returned
+//   by value is copied and not freed: it is no block); a blob result is
 //   created before the call, handed over as the last argument and becomes the
 //   function's return value (SQL NULL when the function clears its handle);
 // - what the legacy engine refuses, the adapter refuses with the same message: a
@@ -56,9 +57,10 @@ template <class R, class... A>
 struct Prototype<R(A...), Kind::free_it> {
     using type = typename R::ret(typename A::arg...);
 };
+// A text returned by value is a pointer the engine copies and does not free.
 template <class R, class... A>
 struct Prototype<R(A...), Kind::by_value> {
-    using type = typename R::value(typename A::arg...);
+    using type = std::conditional_t<R::is_text, typename R::ret, typename R::value>(typename A::arg...);
 };
 template <class... A>
 struct Prototype<sql::Blob(A...), Kind::blob> {
@@ -295,6 +297,11 @@ private:
             (std::get<I>(a).after(call), ...);
             auto& result = *std::get<entry_args - 1>(a).blob;
             set_null(out, !result.finish(call, reinterpret_cast<ISC_QUAD*>(out + result_.offset)));
+        } else if constexpr (K == Kind::by_value && R::is_text) {
+            typename R::ret r = Fn(std::get<I>(a).ptr...);
+            (std::get<I>(a).after(call), ...);
+            if (!r) return set_null(out, true);
+            store(call.status(), out, r);
         } else if constexpr (K == Kind::by_value) {
             typename R::value v = Fn(std::get<I>(a).ptr...);
             (std::get<I>(a).after(call), ...);
