@@ -108,5 +108,7 @@ TAVRO_EXPORT char* probe_win1252(const char* s) {
     return block;
 }
 
+TAVRO_EXPORT char* probe_text_byvalue(char* s) { return s; }
+
 #include "tavro_check.h"
 #include "probe.def"
