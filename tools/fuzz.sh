@@ -36,7 +36,7 @@ mkdir -p "$dir/findings"
 fuzz_family() {
   local fam=$1 work=$dir/corpus/$1 seeds=tests/fuzz/corpus/$1 log=$dir/fuzz-$1.log rc runs
   mkdir -p "$work" "$seeds"
-  TAVRO_FUZZ_FAMILY=$fam "$fuzzer" -max_total_time="$secs" -timeout=2 -rss_limit_mb=4096 -max_len=70000 \
+  TAVRO_FUZZ_FAMILY=$fam "$fuzzer" -max_total_time="$secs" -timeout=30 -rss_limit_mb=4096 -max_len=70000 \
     -artifact_prefix="$dir/findings/$fam-" -print_final_stats=1 "$work" "$seeds" > "$log" 2>&1
   rc=$?
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)

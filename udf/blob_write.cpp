@@ -91,8 +91,8 @@ TAVRO_EXPORT BLOBCALLBACK blobcatstr(BLOBCALLBACK a, const char* text, BLOBCALLB
     return out;
 }
 
-// The blob's text after search and replace, of any length, written as strblob
-// writes it. A NULL blob reads as the empty text; a NULL search, replacement or
+// The blob's text after search and replace, of any length up to max_blob_result
+// (beyond it NULL), written as strblob writes it. A NULL blob reads as the empty text; a NULL search, replacement or
 // flag writes nothing, which the engine gives back as an empty blob.
 TAVRO_EXPORT BLOBCALLBACK blobreplacestring(BLOBCALLBACK blob, const char* search, const char* repl,
                                             const ISC_LONG* all, const ISC_LONG* ignore_case, BLOBCALLBACK out) {
@@ -101,10 +101,12 @@ TAVRO_EXPORT BLOBCALLBACK blobreplacestring(BLOBCALLBACK blob, const char* searc
     if (!text) return out;
     char* replaced = intern_replacestring(text, search, repl, all, ignore_case, 0);
     std::free(text);
-    if (replaced) {
-        put_text(out, replaced);
-        std::free(replaced);
+    if (!replaced) {
+        set_null_blob(out);  // beyond max_blob_result, or no memory
+        return out;
     }
+    put_text(out, replaced);
+    std::free(replaced);
     return out;
 }
 

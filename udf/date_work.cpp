@@ -76,8 +76,9 @@ long long seconds_between(const Point& a, const Point& b) { return (b.day - a.da
 
 // The daily limits: the earlier timestamp is moved up to the start limit and the
 // later one back to the end limit (hour and minute only, seconds kept), both are
-// written back into the arguments, and the minutes between them are counted. When
-// the moved start passes the moved end, no time lies within the limits: 0.
+// written back into the arguments, and the minutes between the moved ends are
+// counted as indminutesbetween counts them, in either order: when the moved start
+// passes the moved end, the distance between the two is counted all the same.
 ISC_LONG* limited_minutes(ISC_TIMESTAMP* a, ISC_TIMESTAMP* b, int start, ISC_LONG startflag, int end,
                           ISC_LONG endflag) {
     const bool swap = later(*a, *b);
@@ -95,8 +96,7 @@ ISC_LONG* limited_minutes(ISC_TIMESTAMP* a, ISC_TIMESTAMP* b, int start, ISC_LON
     }
     *e = encode_timestamp(te);
     *l = encode_timestamp(tl);
-    const long long s = seconds_between(point(*e), point(*l));
-    return industrial_minutes(s > 0 ? s : 0);
+    return industrial_minutes(seconds_between(point(*e), point(*l)));
 }
 
 int minutes_of_day(const std::tm& t) { return t.tm_hour * 60 + t.tm_min; }

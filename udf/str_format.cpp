@@ -138,8 +138,12 @@ TAVRO_EXPORT char* rot13(const char* text) {
     return block;
 }
 
-// Hands the argument back unchanged; the engine copies it (no FREE_IT).
-TAVRO_EXPORT char* r_c(char* text) { return text; }
+// Hands the argument back unchanged; the engine copies it (no FREE_IT). Like the
+// other by-value results it is never NULL: a NULL text comes back as ''.
+TAVRO_EXPORT char* r_c(char* text) {
+    static char empty[1] = "";
+    return text ? text : empty;
+}
 
 // ---- Numbers with a caller's format ------------------------------------------
 
@@ -202,8 +206,9 @@ bool parse_format(const char* fmt, bool allow_float, Format& f) {
         const bool integer = std::strchr("diouxX", letter) != nullptr;
         const bool floating = std::strchr("fFeEgGaA", letter) != nullptr;
         if (!integer && !(floating && allow_float)) return false;
-        // '#' means nothing for d, i and u; the C library leaves it undefined.
-        if (flag[3] && (letter == 'd' || letter == 'i' || letter == 'u')) return false;
+        // '#' changes nothing for d, i and u, but the C library leaves it undefined
+        // there: it is accepted and left out of the rebuilt conversion.
+        if (letter == 'd' || letter == 'i' || letter == 'u') flag[3] = false;
         char* s = f.spec;
         *s++ = '%';
         for (int i = 0; i < 5; ++i)

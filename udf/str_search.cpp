@@ -86,7 +86,7 @@ char* intern_replacestring(const char* text, const char* search, const char* rep
             size += n;
             return true;
         });
-        if (size >= SIZE_MAX) return nullptr;
+        if (size > max_blob_result) return nullptr;
         char* r = static_cast<char*>(std::malloc(static_cast<std::size_t>(size) + 1));
         if (!r) return nullptr;
         std::size_t at = 0;

@@ -21,6 +21,16 @@ inline constexpr std::size_t result_block_size = 32768;
 // The longest text a result may carry, so that its NUL still fits the block.
 inline constexpr std::size_t max_text = result_block_size - 1;
 
+// The most a function builds on the heap for a blob result. A replacement can
+// multiply a blob's text 32767-fold; an allocation of gigabytes inside the server
+// process could end it, so such a result is NULL instead.
+inline constexpr std::size_t max_blob_result = std::size_t{256} << 20;
+
+// Makes a blob result SQL NULL: the engine reads only the output record's handle.
+inline void set_null_blob(BLOBCALLBACK out) {
+    if (out) out->blob_handle = nullptr;
+}
+
 template <class T>
 inline T* result_block() {
     return static_cast<T*>(ib_util_malloc(static_cast<long>(result_block_size)));

@@ -62,10 +62,17 @@ TAVRO_EXPORT BLOBCALLBACK u_blobreplacestring(BLOBCALLBACK blob, const char* sea
     if (!blob_writable(out) || any_null(search, replacement, all, ignore_case)) return out;
     Units t, s, r;
     if (!blob_units(blob, t) || !from_utf8(search, s) || !from_utf8(replacement, r)) return out;
+    // Beyond max_blob_result (in UTF-16 units, at most as many bytes of UTF-8 and a
+    // half more) the result is NULL rather than gigabytes on the server's heap.
+    constexpr int64_t max_units = static_cast<int64_t>(max_blob_result / 2);
     int32_t n = 0;
-    UChar* units =
-        replace_units(t.data(), t.size(), s.data(), s.size(), r.data(), r.size(), *all != 0, *ignore_case != 0, -1, &n);
-    if (!units) return out;
+    UChar* units = replace_units(t.data(), t.size(), s.data(), s.size(), r.data(), r.size(), *all != 0,
+                                 *ignore_case != 0, max_units + 1, &n);
+    if (!units || n > max_units) {
+        std::free(units);
+        set_null_blob(out);
+        return out;
+    }
     int64_t len = 0;
     char* bytes = heap_utf8(units, n, &len);
     std::free(units);

@@ -6,6 +6,7 @@
 #include <unicode/ustring.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 using namespace tavro;
 using namespace tavro::utf8;
@@ -195,11 +196,24 @@ TAVRO_EXPORT char* u_convertsymbols(const char* text, const char* from, const ch
     Units t, f, o;
     if (!from_utf8(text, t) || !from_utf8(from, f) || !from_utf8(to, o)) return nullptr;
     if (f.size() > o.size()) return nullptr;
+    // The first occurrence of a unit in `from` decides: pairs sorted by unit (stably,
+    // so the first stays first) are looked up by binary search, which keeps long
+    // texts against long lists far from quadratic.
+    struct Pair {
+        UChar from, to;
+    };
+    const int32_t fn = f.size();
+    Pair* map = static_cast<Pair*>(std::malloc((static_cast<std::size_t>(fn) + 1) * sizeof(Pair)));
+    if (!map) return nullptr;
+    for (int32_t i = 0; i < fn; ++i) map[i] = Pair{f.data()[i], o.data()[i]};
+    auto by_unit = [](const Pair& a, const Pair& b) { return a.from < b.from; };
+    std::stable_sort(map, map + fn, by_unit);
     UChar* u = t.data();
     for (int32_t i = 0; i < t.size(); ++i) {
-        const UChar* hit = std::find(f.data(), f.data() + f.size(), u[i]);
-        if (hit != f.data() + f.size()) u[i] = o.data()[hit - f.data()];
+        const Pair* hit = std::lower_bound(map, map + fn, Pair{u[i], 0}, by_unit);
+        if (hit != map + fn && hit->from == u[i]) u[i] = hit->to;
     }
+    std::free(map);
     return result_utf8(t);
 }
 

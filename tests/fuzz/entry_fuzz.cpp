@@ -6,7 +6,7 @@
 // After each call it checks what the engine relies on: a text result ends within
 // its declared length (and is well-formed UTF-8 where declared so), no result block
 // is written past its end (the sanitizer, or the stand-in's guard region), and the
-// call returns within a second.
+// call returns within a second (and a second for each 32 MiB of blob it wrote).
 //
 // TAVRO_FUZZ_FAMILY=id[,id...] limits the run to the named families. The file
 // functions get paths inside a fresh temporary directory only.
@@ -190,7 +190,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FuzzChooser c(d, is_file_family(e));
     auto start = std::chrono::steady_clock::now();
     entries::Outcome o = e.call(c);
-    if (std::chrono::steady_clock::now() - start > std::chrono::seconds(1)) finding(e, "call took over a second");
+    // A second for any call, and a second more for each 32 MiB of blob it wrote:
+    // a blob result may legitimately be large (up to the 256 MiB heap limit).
+    std::size_t written = 0;
+    for (std::size_t seg : o.segments) written += seg;
+    if (std::chrono::steady_clock::now() - start > std::chrono::seconds(1 + (written >> 25)))
+        finding(e, "call took over a second");
     if (o.text && !o.null) {
         if (o.text_length >= 32768) finding(e, "text result without a NUL in its block");
         std::size_t declared = static_cast<std::size_t>(o.declared_length);

@@ -233,3 +233,24 @@ TEST(ExcelBlob, QuotesTheBlobText) {
 }
 
 }  // namespace
+
+// A replacement that would multiply the text beyond 256 MiB gives NULL (a null
+// handle) instead of gigabytes on the server's heap; one just under it is exact.
+TEST(BlobReplaceString, ResultBeyondTheHeapLimitIsNull) {
+    const ISC_LONG one = 1, zero = 0;
+    const std::string repl(32767, 'x');
+    {
+        InputBlob in({std::string(9000, 'a')});  // 9000 * 32767 bytes: about 281 MiB
+        OutputBlob out;
+        blobreplacestring(in.record(), "a", repl.c_str(), &one, &zero, out.record());
+        EXPECT_EQ(out.record()->blob_handle, nullptr);
+        EXPECT_TRUE(out.segments().empty());
+    }
+    {
+        InputBlob in({std::string(100, 'a')});
+        OutputBlob out;
+        blobreplacestring(in.record(), "a", repl.c_str(), &one, &zero, out.record());
+        EXPECT_NE(out.record()->blob_handle, nullptr);
+        EXPECT_EQ(out.content().size(), 100u * 32767u);
+    }
+}

@@ -103,7 +103,7 @@ long long limited_by_days(const ISC_TIMESTAMP& a, const ISC_TIMESTAMP& b, int st
     if (ef && ls / 60 > end) ls = end * 60LL + ls % 60;
     long long days = l.timestamp_date - e.timestamp_date;
     long long s = days == 0 ? ls - es : (86400 - es) + 86400 * (days - 1) + ls;
-    return industrial_of_seconds(s > 0 ? s : 0);
+    return industrial_of_seconds(s);  // moved ends that cross count as in either order
 }
 
 }  // namespace
@@ -209,9 +209,14 @@ TEST(DateWork, IndustrialMinutesWithLimitsOfTheListedSpans) {
     EXPECT_EQ(thr(c, a, clock(8, 0), 1, clock(16, 0), 1), "8000");
     EXPECT_EQ(thr(a, b, clock(8, 0), 1, clock(16, 0), 0), "950");
     EXPECT_EQ(thr(a, b, clock(8, 0), 2, clock(16, 0), -1), "1050");
-    // Both ends after the end limit on one day: nothing lies within the limits.
-    EXPECT_EQ(thr(ts(2009, 9, 25, 17), b, clock(8, 0), 1, clock(16, 0), 1), "0");
-    EXPECT_EQ(thr(ts(2009, 9, 25, 6), ts(2009, 9, 25, 7, 30), clock(8, 0), 1, clock(16, 0), 1), "0");
+    // Both ends after the end limit, or both before the start limit, on one day: the
+    // moved ends cross, and the distance between them counts as in either order
+    // (17:00 to the moved 16:00; the moved 08:00 to 07:30).
+    EXPECT_EQ(thr(ts(2009, 9, 25, 17), b, clock(8, 0), 1, clock(16, 0), 1), "100");
+    EXPECT_EQ(thr(ts(2009, 9, 25, 6), ts(2009, 9, 25, 7, 30), clock(8, 0), 1, clock(16, 0), 1), "50");
+    EXPECT_EQ(thr(ts(2009, 9, 25, 7, 30), ts(2009, 9, 25, 6), clock(8, 0), 1, clock(16, 0), 1), "50");
+    // Across days, a later end before the start limit: 25th 17:00 to 26th 07:00.
+    EXPECT_EQ(thr(ts(2009, 9, 25, 17), ts(2009, 9, 26, 7), clock(8, 0), 1, clock(16, 0), 1), "1400");
     // Only hour and minute move; the seconds stay: 08:00:30 to 16:00:45.
     EXPECT_EQ(thr(ts(2009, 9, 25, 7, 10, 30), ts(2009, 9, 25, 16, 20, 45), clock(8, 0, 59), 1, clock(16, 0, 59), 1),
               "800");

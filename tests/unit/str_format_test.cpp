@@ -175,7 +175,10 @@ TEST(StrFormat, RcHandsTheArgumentBack) {
     char s[] = "abc";
     long before = Allocations::count;
     EXPECT_EQ(r_c(s), s);
-    EXPECT_EQ(r_c(nullptr), nullptr);
+    // Never NULL, as every result returned by value: a NULL text comes back empty.
+    const char* none = r_c(nullptr);
+    ASSERT_NE(none, nullptr);
+    EXPECT_STREQ(none, "");
     EXPECT_EQ(Allocations::count, before);
 }
 
@@ -267,7 +270,8 @@ TEST(StrFormat, FloatToStrFormats) {
         {1.5, "%Lf", kNull},
         {1.5, "%c", kNull},
         {1.5, "%y", kNull},
-        {1.5, "%#d", kNull},
+        {1.5, "%#d", "2"},
+        {-3.0, "%#+5i|", "   -3|"},
         {1.5, "%1$d", kNull},
         {1.5, "%'d", kNull},
         {1.5, "%%%s", kNull},
@@ -332,7 +336,8 @@ TEST(StrFormat, IntToStrFormats) {
         {5, "%hn", kNull},
         {5, "%c", kNull},
         {5, "%lld", kNull},
-        {5, "%#d", kNull},
+        {5, "%#d", "5"},
+        {5, "%#u", "5"},
     };
     for (const auto& c : cases) EXPECT_EQ(itos(c.v, c.fmt), c.want) << c.v << " " << c.fmt;
     const ISC_LONG one = 1;

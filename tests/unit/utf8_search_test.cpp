@@ -1,8 +1,10 @@
 // Search and replace over UTF-8 texts by UTF-16 units, and the worker on units.
 #include "standin.h"
 #include "tavro_udf.h"
+#include "utf8_units.h"
 
 #include <unicode/ustring.h>
+#include <unicode/uchar.h>
 
 #include <climits>
 #include <cstdlib>
@@ -232,5 +234,62 @@ TEST(Utf8Blob, LongResultsAreWrittenWholeInSegments) {
         EXPECT_EQ(out.content(), want);  // 327680 bytes
         EXPECT_GE(out.segments().size(), 6u);
         for (const std::string& s : out.segments()) EXPECT_LE(s.size(), 65535u);
+    }
+}
+
+// A result beyond 256 MiB gives NULL (a null handle), never gigabytes on the heap.
+TEST(Utf8Blob, ResultBeyondTheHeapLimitIsNull) {
+    const ISC_LONG one = 1, zero = 0;
+    const std::string repl(8191, 'x');
+    InputBlob in({std::string(17000, 'a')});  // 17000 * 8191 units: beyond 128 Mi units
+    OutputBlob out;
+    u_blobreplacestring(in.record(), "a", repl.c_str(), &one, &zero, out.record());
+    EXPECT_EQ(out.record()->blob_handle, nullptr);
+    EXPECT_TRUE(out.segments().empty());
+}
+
+// The linear-time search of the replacement worker finds exactly the windows that
+// comparing each window with ICU's case-insensitive comparison finds: random texts
+// over letters whose case folding changes length or crosses planes.
+TEST(Utf8Replace, LinearSearchAgreesWithWindowByWindowComparison) {
+    const std::vector<std::u16string> alphabet = {u"a", u"A", u"s", u"S", u"\u00DF", u"\u1E9E", u"\u017F", u"k",
+                                                  u"K", u"\u212A", u"\u0131", u"\u0130", u"i", u"\u03A3", u"\u03C3",
+                                                  u"\u03C2", u"\U00010400", u"\U00010428", u"\xD801", u"\xDC00",
+                                                  u"\uFB00", u"f", u"F"};
+    std::uint32_t x = 12345;
+    auto next = [&x] { return x = x * 1103515245u + 12345u, (x >> 8); };
+    auto random_text = [&](std::size_t pieces) {
+        std::u16string s;
+        for (std::size_t i = 0; i < pieces; ++i) s += alphabet[next() % alphabet.size()];
+        return s;
+    };
+    const UChar rep[] = {u'#'};
+    for (int round = 0; round < 20000; ++round) {
+        std::u16string text = random_text(next() % 12), search = random_text(1 + next() % 3);
+        bool all = next() % 2, ignore = next() % 4 != 0;
+        const UChar* t = reinterpret_cast<const UChar*>(text.c_str());
+        const UChar* s = reinterpret_cast<const UChar*>(search.c_str());
+        const int32_t tn = static_cast<int32_t>(text.size()), sn = static_cast<int32_t>(search.size());
+        std::u16string expected;
+        for (int32_t i = 0; i < tn;) {
+            bool hit = sn <= tn - i && (ignore ? u_strncasecmp(t + i, s, sn, U_FOLD_CASE_DEFAULT) == 0
+                                               : std::u16string_view(text).substr(i, sn) == search);
+            if (hit) {
+                expected += u'#';
+                i += sn;
+                if (!all) {
+                    expected += text.substr(i);
+                    break;
+                }
+            } else {
+                expected += text[i++];
+            }
+        }
+        int32_t n = -1;
+        UChar* got = tavro::utf8::replace_units(t, tn, s, sn, rep, 1, all, ignore, -1, &n);
+        ASSERT_NE(got, nullptr);
+        std::u16string g(reinterpret_cast<const char16_t*>(got), static_cast<std::size_t>(n));
+        std::free(got);
+        ASSERT_EQ(g, expected) << "round " << round;
     }
 }

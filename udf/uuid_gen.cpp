@@ -1,0 +1,381 @@
+// UUID generation: the clock, the nodes, the clock sequence and the state file
+// that carries it from one server process to the next.
+//
+// Every engine thread and every server process (Classic runs one per connection)
+// makes version-1 UUIDs from the same clock and, with the hardware address, the
+// same node. Threads of a process serialise on one mutex, so the process's
+// timestamps only rise, at most ten to one microsecond reading. Processes differ
+// in their clock sequences: each takes the next one from the state file, under a
+// POSIX record lock, at its first UUID (and when the clock is set back), so no
+// call after that touches the file except the write every 10 seconds.
+#ifndef _FILE_OFFSET_BITS
+#define _FILE_OFFSET_BITS 64
+#endif
+#ifndef _TIME_BITS
+#define _TIME_BITS 64  // 64-bit time_t on 32-bit targets too
+#endif
+
+#include "md5.h"
+#include "uuid_gen.h"
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <net/if.h>
+#include <netinet/in.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysinfo.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <mutex>
+
+namespace {
+
+// ---- Random values and nodes -------------------------------------------------
+
+std::once_flag seeded;
+
+// 16 bits from the system's process-wide generator, seeded once from the clock.
+// The process id is mixed in so that server processes started within the same
+// 100 microseconds do not draw the same sequence.
+unsigned true_random() {
+    std::call_once(seeded, [] {
+        std::uint64_t t;
+        get_system_time(&t);
+        t >>= 10;
+        const unsigned seed = static_cast<unsigned>(t ^ (t >> 32)) ^ (static_cast<unsigned>(getpid()) * 2654435761u);
+        std::srand(seed);
+    });
+    return static_cast<unsigned>(std::rand()) & 0xFFFFu;
+}
+
+std::once_flag rand_node_settled, real_node_settled;
+unsigned char rand_node[6];
+unsigned char real_node[6];
+
+void settle_rand_node() {
+    unsigned char seed[16];
+    get_random_info(seed);
+    seed[0] |= 0x80;  // the mark of a random node
+    std::memcpy(rand_node, seed, 6);
+}
+
+void settle_real_node() {
+    if (get_mac_address(real_node) != 0) {
+        std::call_once(rand_node_settled, [] { settle_rand_node(); });
+        std::memcpy(real_node, rand_node, 6);
+    }
+}
+
+// ---- The state record and its file -------------------------------------------
+
+struct State {
+    std::uint64_t timestamp;
+    unsigned char node[6];
+    std::uint16_t clock_seq;
+};
+
+void pack(const State& s, unsigned char* b) {
+    for (int i = 0; i < 8; ++i) b[i] = static_cast<unsigned char>(s.timestamp >> (8 * i));
+    std::memcpy(b + 8, s.node, 6);
+    b[14] = static_cast<unsigned char>(s.clock_seq);
+    b[15] = static_cast<unsigned char>(s.clock_seq >> 8);
+}
+
+State unpack(const unsigned char* b) {
+    State s{};
+    for (int i = 0; i < 8; ++i) s.timestamp |= static_cast<std::uint64_t>(b[i]) << (8 * i);
+    std::memcpy(s.node, b + 8, 6);
+    s.clock_seq = static_cast<std::uint16_t>(b[14] | b[15] << 8);
+    return s;
+}
+
+// The generator's process-wide state, guarded by generator.
+std::mutex generator;
+std::uint64_t time_last = 0;    // the last timestamp this process handed out
+std::uint16_t clock_seq = 0;    // this process's clock sequence (all 16 bits)
+bool seq_valid = false;
+std::uint64_t next_save = 0;    // when the state file is written again
+constexpr std::uint64_t save_interval = 100000000;  // 10 seconds
+char open_path[PATH_MAX] = "";  // the state file behind state_fd
+int state_fd = -1;
+std::once_flag fork_handler_set;
+
+// A forked process is another server process: it takes a clock sequence of its
+// own. The generator is held across the fork, so the child never inherits it
+// locked by a thread that does not exist there.
+void before_fork() { generator.lock(); }
+void after_fork_in_parent() { generator.unlock(); }
+void after_fork_in_child() {
+    seq_valid = false;
+    generator.unlock();
+}
+
+// "<TMP or TEMP or /tmp>/uuid.state"; false when the name would not fit.
+bool state_path(char* out) {
+    const char* dir = std::getenv("TMP");
+    if (!dir) dir = std::getenv("TEMP");
+    if (!dir) dir = "/tmp";
+    const std::size_t n = std::strlen(dir);
+    if (n + sizeof "/uuid.state" > PATH_MAX) return false;
+    std::memcpy(out, dir, n);
+    std::memcpy(out + n, "/uuid.state", sizeof "/uuid.state");
+    return true;
+}
+
+void close_state() {
+    if (state_fd >= 0) close(state_fd);
+    state_fd = -1;
+    open_path[0] = '\0';
+}
+
+// Opens the state file without following a symbolic link (a dangling one creates
+// nothing) and without blocking on a FIFO; creates it for its owner alone. Only a
+// regular file of this user's is taken: anything else is no state file.
+int open_state() {
+    char path[PATH_MAX];
+    if (!state_path(path)) {
+        close_state();
+        return -1;
+    }
+    if (state_fd >= 0 && std::strcmp(path, open_path) == 0) return state_fd;
+    close_state();
+    const int fd = open(path, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    if (fd < 0) return -1;
+    struct stat sb;
+    if (fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode) || sb.st_uid != geteuid()) {
+        close(fd);
+        return -1;
+    }
+    if (sb.st_mode & 077) fchmod(fd, 0600);
+    state_fd = fd;
+    std::memcpy(open_path, path, std::strlen(path) + 1);
+    return fd;
+}
+
+// The record lock that serialises processes. Held for a few microseconds by
+// another server process; a holder that never lets go costs one second, after
+// which this UUID is made from the process's own state.
+bool lock_state(int fd) {
+    struct flock fl{};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    for (int tries = 0; tries < 20000; ++tries) {
+        if (fcntl(fd, F_SETLK, &fl) == 0) return true;
+        if (errno != EINTR && errno != EAGAIN && errno != EACCES) return false;
+        if (tries < 100) {
+            sched_yield();
+        } else {
+            const timespec pause{0, 50000};
+            nanosleep(&pause, nullptr);
+        }
+    }
+    return false;
+}
+
+void unlock_state(int fd) {
+    struct flock fl{};
+    fl.l_type = F_UNLCK;
+    fl.l_whence = SEEK_SET;
+    fcntl(fd, F_SETLK, &fl);
+}
+
+// The locked state file, when there is one usable: fd >= 0 while locked; valid
+// when it held a state record (exactly 16 bytes); writable when it was empty or
+// held a record (a file of any other length is left as it is).
+struct LockedFile {
+    int fd = -1;
+    bool valid = false;
+    bool writable = false;
+    State state{};
+};
+
+LockedFile lock_and_read() {
+    LockedFile f;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const int fd = open_state();
+        if (fd < 0 || !lock_state(fd)) return f;
+        struct stat sb;
+        if (fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode)) {
+            unlock_state(fd);
+            return f;
+        }
+        if (sb.st_nlink == 0) {  // removed since it was opened: take the one at the name now
+            close_state();
+            continue;
+        }
+        unsigned char b[17];
+        const ssize_t n = pread(fd, b, sizeof b, 0);
+        f.fd = fd;
+        f.valid = n == 16;
+        f.writable = n == 16 || n == 0;
+        if (f.valid) f.state = unpack(b);
+        return f;
+    }
+    return f;
+}
+
+void write_and_unlock(const LockedFile& f, const State& st) {
+    if (f.writable) {
+        unsigned char b[16];
+        pack(st, b);
+        if (pwrite(f.fd, b, sizeof b, 0) != static_cast<ssize_t>(sizeof b)) {
+            // Nothing to report: the state stays in memory and is written again later.
+        }
+    }
+    unlock_state(f.fd);
+}
+
+// A clock sequence that no other process sharing the state file holds: one more
+// than the last one handed out through it (random when there is no state file),
+// written back at once under the lock.
+std::uint16_t allocate_clock_seq(std::uint64_t timestamp, const unsigned char* node) {
+    const LockedFile f = lock_and_read();
+    std::uint16_t cs;
+    if (f.valid)
+        cs = static_cast<std::uint16_t>(f.state.clock_seq + 1);
+    else if (seq_valid)
+        cs = static_cast<std::uint16_t>(clock_seq + 1);  // the clock was set back
+    else
+        cs = static_cast<std::uint16_t>(true_random());
+    if (f.fd >= 0) {
+        State st{timestamp, {}, cs};
+        std::memcpy(st.node, node, 6);
+        write_and_unlock(f, st);
+    }
+    return cs;
+}
+
+// The periodic record of the latest timestamp; the clock sequence in the file
+// stays the last one handed out.
+void save_state(std::uint64_t timestamp, const unsigned char* node) {
+    const LockedFile f = lock_and_read();
+    if (f.fd < 0) return;
+    if (f.valid && f.state.timestamp > timestamp) {
+        unlock_state(f.fd);
+        return;
+    }
+    State st{timestamp, {}, f.valid ? f.state.clock_seq : clock_seq};
+    std::memcpy(st.node, node, 6);
+    write_and_unlock(f, st);
+}
+
+// The next timestamp after prev. A microsecond reading leaves ten 100-ns units
+// free; when they are spent, wait for the clock to move on. A reading more than
+// those units below prev means the clock was set back: *set_back is then true
+// and the reading itself is used.
+std::uint64_t next_timestamp(std::uint64_t prev, bool* set_back) {
+    *set_back = false;
+    for (;;) {
+        std::uint64_t r;
+        get_system_time(&r);
+        if (r > prev) return r;
+        if (prev - r < 9) return prev + 1;
+        if (prev - r > 9) {
+            *set_back = true;
+            return r;
+        }
+    }
+}
+
+}  // namespace
+
+// ---- Exported routines -------------------------------------------------------
+
+TAVRO_EXPORT void get_system_time(std::uint64_t* timestamp) {
+    struct timeval tv;
+    gettimeofday(&tv, nullptr);
+    *timestamp = static_cast<std::uint64_t>(tv.tv_sec) * 10000000u + static_cast<std::uint64_t>(tv.tv_usec) * 10u +
+                 uuid_epoch_offset;
+}
+
+TAVRO_EXPORT unsigned char* get_random_info(unsigned char* seed) {
+    struct {
+        struct sysinfo s;
+        std::uint32_t tv_sec;
+        std::uint32_t tv_usec;
+        char hostname[257];
+    } r;
+    std::memset(&r, 0, sizeof r);  // every byte hashed is a byte set here
+    sysinfo(&r.s);
+    struct timeval tv;
+    gettimeofday(&tv, nullptr);
+    r.tv_sec = static_cast<std::uint32_t>(tv.tv_sec);
+    r.tv_usec = static_cast<std::uint32_t>(tv.tv_usec);
+    gethostname(r.hostname, 256);
+    return md5(reinterpret_cast<const unsigned char*>(&r), static_cast<std::uint32_t>(sizeof r), seed);
+}
+
+TAVRO_EXPORT int get_mac_address(unsigned char* node) {
+    const int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (s < 0) return -1;
+    struct ifreq ifr;
+    std::memset(&ifr, 0, sizeof ifr);
+    std::memcpy(ifr.ifr_name, "eth0", 5);
+    const int rc = ioctl(s, SIOCGIFHWADDR, &ifr);
+    close(s);
+    if (rc < 0) return -1;
+    std::memcpy(node, ifr.ifr_hwaddr.sa_data, 6);
+    return 0;
+}
+
+TAVRO_EXPORT void get_ieee_node_identifier(unsigned char* node, int random_node) {
+    if (random_node) {
+        std::call_once(rand_node_settled, [] { settle_rand_node(); });
+        std::memcpy(node, rand_node, 6);
+    } else {
+        std::call_once(real_node_settled, [] { settle_real_node(); });
+        std::memcpy(node, real_node, 6);
+    }
+}
+
+TAVRO_EXPORT int uuid_create_v1(tavro_uuid* uuid, int random_node) {
+    unsigned char node[6];
+    get_ieee_node_identifier(node, random_node);
+
+    std::call_once(fork_handler_set, [] { pthread_atfork(before_fork, after_fork_in_parent, after_fork_in_child); });
+    std::lock_guard<std::mutex> hold(generator);
+    bool set_back;
+    const std::uint64_t timestamp = next_timestamp(time_last, &set_back);
+    if (!seq_valid || set_back) {
+        clock_seq = allocate_clock_seq(timestamp, node);
+        seq_valid = true;
+        next_save = timestamp + save_interval;
+    } else if (timestamp >= next_save) {
+        save_state(timestamp, node);
+        next_save = timestamp + save_interval;
+    }
+    time_last = timestamp;
+
+    uuid->time_low = static_cast<std::uint32_t>(timestamp);
+    uuid->time_mid = static_cast<std::uint16_t>(timestamp >> 32);
+    uuid->time_hi_and_version = static_cast<std::uint16_t>(((timestamp >> 48) & 0x0FFF) | 0x1000);
+    uuid->clock_seq_low = static_cast<std::uint8_t>(clock_seq & 0xFF);
+    uuid->clock_seq_hi_and_reserved = static_cast<std::uint8_t>(((clock_seq & 0x3F00) >> 8) | 0x80);
+    std::memcpy(uuid->node, node, 6);
+    return 1;
+}
+
+TAVRO_EXPORT int uuid_create_v4(tavro_uuid* uuid) {
+    const unsigned hi = true_random();
+    const unsigned lo = true_random();
+    uuid->time_low = static_cast<std::uint32_t>(hi << 16 | lo);
+    uuid->time_mid = static_cast<std::uint16_t>(true_random());
+    const unsigned thv = true_random();
+    uuid->clock_seq_low = static_cast<std::uint8_t>(true_random());
+    const unsigned csh = true_random();
+    for (unsigned char& b : uuid->node) b = static_cast<unsigned char>(true_random());
+    uuid->time_hi_and_version = static_cast<std::uint16_t>((thv & 0x0FFF) | 0x4000);
+    uuid->clock_seq_hi_and_reserved = static_cast<std::uint8_t>((csh & 0x3F) | 0x80);
+    return 1;
+}
+
+#include "tavro_check.h"
+#include "uuid_gen.def"
