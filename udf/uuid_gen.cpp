@@ -6,8 +6,12 @@
 // same node. Threads of a process serialise on one mutex, so the process's
 // timestamps only rise, at most ten to one microsecond reading. Processes differ
 // in their clock sequences: each takes the next one from the state file, under a
-// POSIX record lock, at its first UUID (and when the clock is set back), so no
-// call after that touches the file except the write every 10 seconds.
+// POSIX record lock, at its first UUID with each node (and when the clock is set
+// back), so no call after that touches the file except the write every 10 seconds.
+// The two nodes of a process (hardware address and random node) each keep a clock
+// sequence of their own: switching nodes changes the clock sequence, as RFC 4122
+// asks for a changed node, without taking a new one from the file at every switch
+// (which would soon wrap the 14 bits and meet a sequence another process holds).
 #ifndef _FILE_OFFSET_BITS
 #define _FILE_OFFSET_BITS 64
 #endif
@@ -100,8 +104,16 @@ State unpack(const unsigned char* b) {
 // The generator's process-wide state, guarded by generator.
 std::mutex generator;
 std::uint64_t time_last = 0;    // the last timestamp this process handed out
-std::uint16_t clock_seq = 0;    // this process's clock sequence (all 16 bits)
-bool seq_valid = false;
+// The clock sequence (all 16 bits) of each node this process uses; there are at
+// most two, and one when there is no hardware address.
+struct NodeSeq {
+    bool valid;
+    unsigned char node[6];
+    std::uint16_t clock_seq;
+};
+NodeSeq node_seqs[2];
+bool any_seq = false;           // last_seq holds the last sequence this process took
+std::uint16_t last_seq = 0;
 std::uint64_t next_save = 0;    // when the state file is written again
 constexpr std::uint64_t save_interval = 100000000;  // 10 seconds
 char open_path[PATH_MAX] = "";  // the state file behind state_fd
@@ -113,9 +125,23 @@ std::once_flag fork_handler_set;
 // locked by a thread that does not exist there.
 void before_fork() { generator.lock(); }
 void after_fork_in_parent() { generator.unlock(); }
+void forget_sequences() {
+    for (NodeSeq& n : node_seqs) n.valid = false;
+}
 void after_fork_in_child() {
-    seq_valid = false;
+    forget_sequences();
+    any_seq = false;
     generator.unlock();
+}
+
+// The sequence slot of a node: the one that holds it, else a free one.
+NodeSeq& slot_for(const unsigned char* node) {
+    for (NodeSeq& n : node_seqs)
+        if (n.valid && std::memcmp(n.node, node, 6) == 0) return n;
+    for (NodeSeq& n : node_seqs)
+        if (!n.valid) return n;
+    forget_sequences();  // not reached: a process has two nodes at most
+    return node_seqs[0];
 }
 
 // "<TMP or TEMP or /tmp>/uuid.state"; false when the name would not fit.
@@ -241,8 +267,8 @@ std::uint16_t allocate_clock_seq(std::uint64_t timestamp, const unsigned char* n
     std::uint16_t cs;
     if (f.valid)
         cs = static_cast<std::uint16_t>(f.state.clock_seq + 1);
-    else if (seq_valid)
-        cs = static_cast<std::uint16_t>(clock_seq + 1);  // the clock was set back
+    else if (any_seq)
+        cs = static_cast<std::uint16_t>(last_seq + 1);  // set back, or the other node
     else
         cs = static_cast<std::uint16_t>(true_random());
     if (f.fd >= 0) {
@@ -250,12 +276,14 @@ std::uint16_t allocate_clock_seq(std::uint64_t timestamp, const unsigned char* n
         std::memcpy(st.node, node, 6);
         write_and_unlock(f, st);
     }
+    last_seq = cs;
+    any_seq = true;
     return cs;
 }
 
 // The periodic record of the latest timestamp; the clock sequence in the file
 // stays the last one handed out.
-void save_state(std::uint64_t timestamp, const unsigned char* node) {
+void save_state(std::uint64_t timestamp, const unsigned char* node, std::uint16_t clock_seq) {
     const LockedFile f = lock_and_read();
     if (f.fd < 0) return;
     if (f.valid && f.state.timestamp > timestamp) {
@@ -344,15 +372,19 @@ TAVRO_EXPORT int uuid_create_v1(tavro_uuid* uuid, int random_node) {
     std::lock_guard<std::mutex> hold(generator);
     bool set_back;
     const std::uint64_t timestamp = next_timestamp(time_last, &set_back);
-    if (!seq_valid || set_back) {
-        clock_seq = allocate_clock_seq(timestamp, node);
-        seq_valid = true;
+    if (set_back) forget_sequences();
+    NodeSeq& seq = slot_for(node);
+    if (!seq.valid) {
+        seq.clock_seq = allocate_clock_seq(timestamp, node);
+        std::memcpy(seq.node, node, 6);
+        seq.valid = true;
         next_save = timestamp + save_interval;
     } else if (timestamp >= next_save) {
-        save_state(timestamp, node);
+        save_state(timestamp, node, seq.clock_seq);
         next_save = timestamp + save_interval;
     }
     time_last = timestamp;
+    const std::uint16_t clock_seq = seq.clock_seq;
 
     uuid->time_low = static_cast<std::uint32_t>(timestamp);
     uuid->time_mid = static_cast<std::uint16_t>(timestamp >> 32);

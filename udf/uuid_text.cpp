@@ -278,14 +278,14 @@ TAVRO_EXPORT char* uuid1maccomprmac(const char* text) {
 
 // "V" and the version character; for version 1 "V1a" (hardware address) or
 // "V1b" (random node). NULL for a text too short to hold what is read, a
-// version 1 without a hexadecimal first node byte, or a version character that
-// is no printable ASCII.
+// version 1 without a hexadecimal first node byte, or a version character
+// outside ASCII (alone it is no valid text in a multi-byte character set).
 TAVRO_EXPORT char* uuidversion(const char* text) {
     if (!text) return nullptr;
     const std::size_t n = strnlen(text, 26);
     if (n < 15) return nullptr;
     const unsigned char v = static_cast<unsigned char>(text[14]);
-    if (v < 0x21 || v > 0x7E) return nullptr;
+    if (v >= 0x80) return nullptr;
     if (v != '1') {
         const char r[3] = {'V', static_cast<char>(v), '\0'};
         return text_result(r);

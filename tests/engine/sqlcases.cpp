@@ -10,6 +10,8 @@
 //   ! statement               executed and committed (DDL, DML)
 //   @database-charset CS      default character set of the fresh database (NONE)
 //   @connection-charset CS    character set of the connection (UTF8)
+//   @environment NAME=VALUE   set in the process before the engine starts, e.g. TZ
+//                             for cases whose results are local times
 //   $ command => expected     a shell command run outside the engine, its standard
 //                             output (trimmed) compared, e.g. a digest of a file
 //   ${TMPDIR} in any line     a fresh private directory, removed at the end, for
@@ -528,7 +530,17 @@ int main(int argc, char** argv) {
         if (l == "@call-every-function") call_every = true;
         if (l.rfind("@database-charset ", 0) == 0) db_charset = trim(l.substr(18));
         if (l.rfind("@connection-charset ", 0) == 0) conn_charset = trim(l.substr(20));
+        if (l.rfind("@environment ", 0) == 0) {
+            const std::string setting = trim(l.substr(13));
+            const std::size_t eq = setting.find('=');
+            if (eq == std::string::npos || eq == 0) {
+                std::cerr << cases_path << ": @environment needs NAME=VALUE\n";
+                return 2;
+            }
+            setenv(setting.substr(0, eq).c_str(), setting.substr(eq + 1).c_str(), 1);
+        }
     }
+    tzset();
 
     Db d;
     std::string create = "CREATE DATABASE '" + db_path + "' USER 'SYSDBA' DEFAULT CHARACTER SET " + db_charset;

@@ -6,7 +6,12 @@
 // Each child process creates its own database, declares the functions, and runs
 // one thread per attachment; the children share the UUID state file (TMP is the
 // work directory) and the hardware-address node, as Classic server processes do.
+// Then one more process checks the hardware-address node against this machine's
+// eth0, whether it has one or not.
 #include <ibase.h>
+#include <net/if.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -117,6 +122,110 @@ bool dump(isc_db_handle* h, const std::string& out_path) {
     return ok;
 }
 
+// The first row's only column of a query, as text (NULL as "NULL").
+std::string fetch_text(isc_db_handle* h, const std::string& sql) {
+    ISC_STATUS_ARRAY st{};
+    isc_tr_handle tr = 0;
+    isc_stmt_handle stmt = 0;
+    XSQLDA* da = static_cast<XSQLDA*>(std::calloc(1, XSQLDA_LENGTH(1)));
+    da->version = SQLDA_VERSION1;
+    da->sqln = 1;
+    char buf[256] = {};
+    short ind = 0;
+    std::string got = "ERROR";
+    if (!isc_start_transaction(st, &tr, 1, h, 0, nullptr) && !isc_dsql_allocate_statement(st, h, &stmt) &&
+        !isc_dsql_prepare(st, &tr, &stmt, 0, sql.c_str(), 3, da) && da->sqld == 1) {
+        da->sqlvar[0].sqltype = SQL_TEXT + 1;
+        da->sqlvar[0].sqllen = sizeof buf - 1;
+        da->sqlvar[0].sqldata = buf;
+        da->sqlvar[0].sqlind = &ind;
+        if (!isc_dsql_execute(st, &tr, &stmt, 1, nullptr) && isc_dsql_fetch(st, &stmt, 1, da) == 0) {
+            got = ind < 0 ? "NULL" : std::string(buf, sizeof buf - 1);
+            got.erase(got.find_last_not_of(' ') + 1);
+        }
+    }
+    if (got == "ERROR") std::cerr << "query failed: " << sql << "\n  " << message(st) << "\n";
+    if (stmt) isc_dsql_free_statement(st, &stmt, DSQL_drop);
+    if (tr) isc_commit_transaction(st, &tr);
+    std::free(da);
+    return got;
+}
+
+// The hardware address of eth0 as the kernel reports it; false when there is none.
+bool eth0_address(unsigned char* mac) {
+    const int s = socket(AF_INET, SOCK_DGRAM, 0);
+    if (s < 0) return false;
+    ifreq ifr{};
+    std::strcpy(ifr.ifr_name, "eth0");
+    const bool ok = ioctl(s, SIOCGIFHWADDR, &ifr) == 0;
+    close(s);
+    if (ok) std::memcpy(mac, ifr.ifr_hwaddr.sa_data, 6);
+    return ok;
+}
+
+bool expect(const std::string& what, const std::string& got, const std::string& want) {
+    if (got == want) return true;
+    std::cerr << what << ": expected " << want << ", got " << got << "\n";
+    return false;
+}
+
+// uuid1mac's node is eth0's address, taken as it comes; without eth0 it is the
+// random node, the same as uuid1rand's.
+int node_check(const std::string& work, const std::string& script) {
+    const std::string db = work + "/node.fdb";
+    std::filesystem::remove(db);
+    ISC_STATUS_ARRAY st{};
+    isc_db_handle h = 0;
+    isc_tr_handle none = 0;
+    const std::string create = "CREATE DATABASE '" + db + "' USER 'SYSDBA'";
+    if (isc_dsql_execute_immediate(st, &h, &none, 0, create.c_str(), 3, nullptr)) {
+        std::cerr << "create: " << message(st) << "\n";
+        return 1;
+    }
+    for (const std::string& s : statements(script))
+        if (!run(&h, s)) return 1;
+    if (!run(&h, "CREATE TABLE n (m VARCHAR(36), mc VARCHAR(22), r VARCHAR(36))") ||
+        !run(&h, "INSERT INTO n SELECT uuid1mac(), uuid1maccompr(), uuid1rand() FROM RDB$DATABASE"))
+        return 1;
+    const std::string m = fetch_text(&h, "SELECT m FROM n"), r = fetch_text(&h, "SELECT r FROM n");
+    const std::string mc = fetch_text(&h, "SELECT expanduuidcompr(mc) FROM n");
+    const std::string version = fetch_text(&h, "SELECT uuidversion(m) FROM n");
+    const std::string macmac = fetch_text(&h, "SELECT uuid1macmac(m) FROM n");
+    const std::string comprmac = fetch_text(&h, "SELECT uuid1maccomprmac(mc) FROM n");
+    isc_detach_database(st, &h);
+    if (m.size() != 36 || r.size() != 36 || mc.size() != 36) {
+        std::cerr << "no UUIDs: " << m << " " << r << " " << mc << "\n";
+        return 1;
+    }
+    unsigned char mac[6] = {};
+    const bool has_eth0 = eth0_address(mac);
+    bool ok = expect("node of uuid1maccompr", mc.substr(24), m.substr(24));
+    ok = expect("clock sequence of uuid1maccompr", mc.substr(19, 4), m.substr(19, 4)) && ok;
+    // Another node, another clock sequence.
+    if (m.substr(24) != r.substr(24) && m.substr(19, 4) == r.substr(19, 4)) {
+        std::cerr << "uuid1mac and uuid1rand differ in node but share the clock sequence " << m.substr(19, 4) << "\n";
+        ok = false;
+    }
+    if (has_eth0) {
+        char hex[13], colons[18];
+        std::snprintf(hex, sizeof hex, "%02x%02x%02x%02x%02x%02x", mac[0], mac[1], mac[2], mac[3], mac[4], mac[5]);
+        std::snprintf(colons, sizeof colons, "%02x:%02x:%02x:%02x:%02x:%02x", mac[0], mac[1], mac[2], mac[3], mac[4],
+                      mac[5]);
+        const bool marked = mac[0] & 0x80;  // reads back as a random node
+        ok = expect("node of uuid1mac (eth0)", m.substr(24), hex) && ok;
+        ok = expect("uuidversion(uuid1mac())", version, marked ? "V1b" : "V1a") && ok;
+        ok = expect("uuid1macmac(uuid1mac())", macmac, marked ? "NULL" : colons) && ok;
+        ok = expect("uuid1maccomprmac(uuid1maccompr())", comprmac, marked ? "NULL" : colons) && ok;
+    } else {
+        ok = expect("node of uuid1mac (no eth0)", m.substr(24), r.substr(24)) && ok;
+        ok = expect("uuidversion(uuid1mac())", version, "V1b") && ok;
+        ok = expect("uuid1macmac(uuid1mac())", macmac, "NULL") && ok;
+        ok = expect("uuid1maccomprmac(uuid1maccompr())", comprmac, "NULL") && ok;
+    }
+    std::cout << (has_eth0 ? "eth0 present" : "no eth0") << ": uuid1mac " << m << ", uuid1rand " << r << std::endl;
+    return ok ? 0 : 1;
+}
+
 int child(const std::string& work, const std::string& script, int p) {
     const std::string db = work + "/p" + std::to_string(p) + ".fdb";
     std::filesystem::remove(db);
@@ -167,6 +276,10 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(argv[2]);
     const std::string work = std::filesystem::absolute(argv[2]).string();
     setenv("FIREBIRD", argv[1], 1);
+    // Lock files of this root's own, as for the case runner: another embedded
+    // engine on the machine, killed while it held the shared lock table, must not
+    // stop these attachments.
+    setenv("FIREBIRD_LOCK", (std::string(argv[1]) + "/lock").c_str(), 0);
     setenv("TMP", work.c_str(), 1);
     std::filesystem::remove(work + "/uuid.state");
     std::vector<pid_t> kids;
@@ -208,5 +321,15 @@ int main(int argc, char** argv) {
                   << (dup != all.end() ? ", e.g. twice: " + *dup : std::string()) << "\n";
         return 1;
     }
-    return 0;
+    std::cout.flush();
+    const pid_t pid = fork();
+    if (pid < 0) return 1;
+    if (pid == 0) {
+        const int rc = node_check(work, argv[3]);
+        fb_shutdown(0, fb_shutrsn_app_stopped);
+        _exit(rc);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
 }

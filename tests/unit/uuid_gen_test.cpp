@@ -182,7 +182,7 @@ TEST(UuidGen, StateFileHoldsTheFirstUuidOfAProcess) {
     const auto made = in_child([](std::vector<tavro_uuid>& out) {
         for (int i = 0; i < 3; ++i) {
             tavro_uuid u;
-            uuid_create_v1(&u, i == 1);
+            uuid_create_v1(&u, 0);
             out.push_back(u);
         }
     });
@@ -198,12 +198,44 @@ TEST(UuidGen, StateFileHoldsTheFirstUuidOfAProcess) {
     EXPECT_EQ(s.timestamp, timestamp_of(made[0]));
     EXPECT_EQ(std::memcmp(s.node.data(), made[0].node, 6), 0);
     EXPECT_EQ(s.clock_seq & 0x3FFF, clock_seq_of(made[0]));
-    // One process keeps its clock sequence whichever node it uses.
+    // One node keeps its clock sequence.
     EXPECT_EQ(clock_seq_of(made[1]), clock_seq_of(made[0]));
     EXPECT_EQ(clock_seq_of(made[2]), clock_seq_of(made[0]));
-    EXPECT_TRUE(made[1].node[0] & 0x80);
     EXPECT_GT(timestamp_of(made[1]), timestamp_of(made[0]));
     EXPECT_GT(timestamp_of(made[2]), timestamp_of(made[1]));
+}
+
+TEST(UuidGen, SwitchingNodesChangesTheClockSequence) {
+    StateDir d;
+    const auto made = in_child([](std::vector<tavro_uuid>& out) {
+        for (int i = 0; i < 6; ++i) {
+            tavro_uuid u;
+            uuid_create_v1(&u, i % 2);
+            out.push_back(u);
+        }
+    });
+    ASSERT_EQ(made.size(), 6u);
+    for (int i = 1; i < 6; ++i) {
+        EXPECT_GT(timestamp_of(made[i]), timestamp_of(made[i - 1])) << i;
+        EXPECT_TRUE(made[i].node[0] & 0x80 || i % 2 == 0) << i;
+        EXPECT_EQ(std::memcmp(made[i].node, made[i % 2].node, 6), 0) << "each flavour keeps its node";
+    }
+    if (std::memcmp(made[0].node, made[1].node, 6) != 0) {
+        // Every switch of the node changes the clock sequence; each node keeps its own.
+        for (int i = 1; i < 6; ++i) {
+            EXPECT_NE(clock_seq_of(made[i]), clock_seq_of(made[i - 1])) << i;
+            EXPECT_EQ(clock_seq_of(made[i]), clock_seq_of(made[i % 2])) << i;
+        }
+        // The random node took its sequence through the file after the hardware address did.
+        const Saved s = saved_state(d.file());
+        EXPECT_EQ(s.timestamp, timestamp_of(made[1]));
+        EXPECT_EQ(std::memcmp(s.node.data(), made[1].node, 6), 0);
+        EXPECT_EQ(s.clock_seq & 0x3FFF, clock_seq_of(made[1]));
+        EXPECT_EQ(clock_seq_of(made[1]), (clock_seq_of(made[0]) + 1) & 0x3FFF);
+    } else {
+        // Without a hardware address both flavours are the one random node.
+        for (int i = 1; i < 6; ++i) EXPECT_EQ(clock_seq_of(made[i]), clock_seq_of(made[0])) << i;
+    }
 }
 
 TEST(UuidGen, EachProcessTakesTheNextClockSequence) {

@@ -216,8 +216,9 @@ TEST(UuidText, RefusedTextGivesTheNilRecord) {
 }
 
 TEST(UuidText, TimestampReadsBackTheLocalTimeOverTheWholeRange) {
-    // A real zone: 25 September 2009 12:30 UTC is 14:30 in Berlin.
-    setenv("TZ", "Europe/Berlin", 1);
+    // Central European time with its summer time, as a rule (no zone files needed):
+    // 25 September 2009 12:30 UTC is 14:30 there.
+    setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
     tzset();
     EXPECT_EQ(stamp(uuid1timestamp(v1_text(units_of(1253881800LL)).c_str())), "2009-09-25 14:30:00.0000");
     // A fixed zone 1:30 east of UTC, so the whole range can be checked by arithmetic.
@@ -285,8 +286,11 @@ TEST(UuidText, VersionOfShortAndOddTexts) {
         {"01234567-89ab-", "NULL"},
         {"", "NULL"},
         {"xxxxxxxxxxxxxxZxxxx", "VZ"},                   // no other test, as before
-        {"01234567-89ab- def", "NULL"},
-        {"01234567-89ab-\xE4", "NULL"},
+        {"01234567-89ab- def", "V "},                    // any ASCII character, a blank too
+        {"------------------------------------", "V-"},
+        {"01234567-89ab-\tdef", "V\t"},
+        {"01234567-89ab-\x7F", "V\x7F"},
+        {"01234567-89ab-\xE4", "NULL"},                 // part of a character in most sets
     };
     for (const auto& c : cases) EXPECT_EQ(text(uuidversion(c.in)), c.out) << '"' << c.in << '"';
     // A text that ends right after character 14 is never read further.
