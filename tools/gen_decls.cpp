@@ -1,6 +1,7 @@
 // Writes, from the families' .def files, the DECLARE EXTERNAL FUNCTION and drop
 // scripts and the list of exported symbols of each library for one build flavour,
-// and the function reference in Markdown.
+// the function reference in Markdown, and in the Firebird 2 client build the
+// CREATE FUNCTION ... ENGINE UDR and drop scripts of libtavro_udr.so.
 //
 //   tavro_gen <fb2|fb15> <sql-dir> <docs-dir>
 #include <algorithm>
@@ -257,6 +258,8 @@ std::string reference() {
     return s;
 }
 
+#include "gen_udr.inc"
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -298,6 +301,7 @@ int main(int argc, char** argv) {
         ok &= write_file(sql_dir + "/" + lib + "_drop.sql", drop);
         ok &= write_file(sql_dir + "/" + lib + ".exports", exp);
     }
+    if (fb2) ok &= write_udr_scripts(sql_dir);
     ok &= write_file(docs_dir + "/reference.md", reference());
     return ok ? 0 : 1;
 }

@@ -6,7 +6,7 @@
 #   tools/setup.sh --bench    also what the benchmarks need (bench/)
 set -euo pipefail
 pkgs=(g++ make cmake ninja-build pkg-config binutils
-      firebird-dev libib-util libicu-dev firebird3.0-server-core firebird3.0-utils)
+      firebird-dev libib-util libicu-dev libboost-dev firebird3.0-server-core firebird3.0-utils)
 if [ "${1:-}" = "--tests" ]; then
   pkgs+=(libgtest-dev)
 fi

@@ -19,6 +19,8 @@
 //   @call-every-function      calls every function the scripts declare once, by its
 //                             SQL name unquoted and with NULL in every argument; any
 //                             error (a name the parser refuses, a failed call) fails
+//   @udr-expect TEXT          the next case's expected text through the UDR
+//                             declarations, where that form cannot give the legacy one
 //   # comment, blank lines
 // Parameters: in a case's expression, ?ts(day,time), ?date(day), ?time(word),
 // ?int(n) and ?double(x) (x may be nan, inf, -inf) become statement parameters bound
@@ -28,6 +30,8 @@
 // YYYY-MM-DD HH:MM:SS.ffff; text and blobs between single quotes, exactly as the
 // connection receives them; OCTETS text as x'..' hex; columns joined by " | ",
 // rows by " ; ". A failing statement prints as ERROR: <engine message>.
+// With TAVRO_SQLCASES_UDR set (the UDR declarations), an error's call site is left
+// out of the comparison: the legacy engine says "UDF: F", the UDR one "At function 'F'".
 #include <ibase.h>
 
 #include <charconv>
@@ -407,6 +411,19 @@ std::vector<std::string> script_statements(const std::string& text) {
     return out;
 }
 
+std::string without_call_site(const std::string& s) {
+    std::string out;
+    std::size_t b = 0;
+    while (b <= s.size()) {
+        std::size_t e = s.find(" / ", b);
+        if (e == std::string::npos) e = s.size();
+        std::string part = s.substr(b, e - b);
+        if (part.rfind("UDF: ", 0) != 0 && part.rfind("At function '", 0) != 0) out += (out.empty() ? "" : " / ") + part;
+        b = e + 3;
+    }
+    return out;
+}
+
 // Every ${TMPDIR} in a case line becomes the run's private directory.
 std::string expand(std::string l, const std::string& tmpdir) {
     const std::string key = "${TMPDIR}";
@@ -561,6 +578,8 @@ int main(int argc, char** argv) {
     }
     const std::string tmpdir = tmpl;
 
+    const bool udr = std::getenv("TAVRO_SQLCASES_UDR") != nullptr;
+    std::string udr_expect;
     int passed = 0, failed = 0;
     if (call_every) {
         for (const auto& [name, nargs] : declared) {
@@ -582,6 +601,7 @@ int main(int argc, char** argv) {
     }
     for (std::size_t n = 0; n < lines.size(); ++n) {
         std::string l = expand(trim(lines[n]), tmpdir);
+        if (l.rfind("@udr-expect ", 0) == 0) udr_expect = trim(l.substr(12));
         if (l.empty() || l[0] == '#' || l[0] == '@') continue;
         std::string where = cases_path + ":" + std::to_string(n + 1);
         if (l[0] == '!') {
@@ -599,6 +619,8 @@ int main(int argc, char** argv) {
             continue;
         }
         std::string expr = trim(l.substr(0, arrow)), expected = trim(l.substr(arrow + 4));
+        if (udr && !udr_expect.empty()) expected = udr_expect;
+        udr_expect.clear();
         if (!expr.empty() && expr[0] == '$') {
             std::string got = shell_output(trim(expr.substr(1)));
             if (got == expected) {
@@ -620,7 +642,7 @@ int main(int argc, char** argv) {
             continue;
         }
         std::string got = run.query(sql, params);
-        if (got == expected) {
+        if (got == expected || (udr && without_call_site(got) == without_call_site(expected))) {
             ++passed;
         } else {
             ++failed;

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# The UDR declaration and drop scripts as a user runs them: through isql-fb, into
+# fresh embedded databases (default character set NONE and UTF8), called once.
+#   udr_script.sh <firebird-root> <work-dir> <sql-dir> <libtavro_udr.so>
+set -euo pipefail
+export FIREBIRD=$1
+work=$2 sql=$3 lib=$4
+fail() { echo "FAILED: $*"; exit 1; }
+# The module shows the engine its plugin entry point and nothing else.
+exported=$(nm -D --defined-only "$lib" | awk '$2 ~ /^[TDRB]$/ {print $3}' | sort | tr '\n' ' ')
+[ "$exported" = "firebird_udr_plugin " ] || fail "libtavro_udr.so exports: $exported"
+
+mkdir -p "$work"
+isql() { isql-fb -q -b "$@" 2>&1; }
+count() { echo "SET LIST ON; SELECT COUNT(*) AS N FROM RDB\$FUNCTIONS WHERE RDB\$ENGINE_NAME = 'UDR';" | isql "$1" | awk '/^N /{print $2}'; }
+declared=$(grep -c '^CREATE OR ALTER FUNCTION' "$sql/tavro_udr.sql")
+for cs in NONE UTF8; do
+  db=$(cd "$work" && pwd)/udr-$cs.fdb
+  rm -f "$db"
+  echo "CREATE DATABASE '$db' USER 'SYSDBA' DEFAULT CHARACTER SET $cs;" | isql > /dev/null || fail "create $cs database"
+  isql -i "$sql/tavro_udr.sql" "$db" || fail "tavro_udr.sql in a $cs database"
+  [ "$(count "$db")" = "$declared" ] || fail "expected $declared UDR functions in the $cs database, found $(count "$db")"
+  out=$(isql "$db" <<'SQL'
+SET LIST ON;
+SELECT addmonth(TIMESTAMP '2009-01-31 10:00:00', 1) AS A, addmonth(NULL, 1) AS B, fileversion() AS V FROM rdb$database;
+SQL
+)
+  echo "$out" | grep -q '^A  *2009-02-28 10:00:00.0000$' || fail "addmonth result: $out"
+  echo "$out" | grep -q '^B  *<null>$' || fail "addmonth NULL: $out"
+  echo "$out" | grep -q '^V  *tavro 20090925$' || fail "fileversion: $out"
+  # A declaration that does not match the entry point is refused, not called.
+  out=$(isql "$db" <<'SQL' || true
+CREATE FUNCTION wrong_addday (A1 INTEGER) RETURNS INTEGER EXTERNAL NAME 'tavro_udr!addday' ENGINE UDR;
+COMMIT;
+SELECT wrong_addday(1) FROM rdb$database;
+SQL
+)
+  echo "$out" | grep -q "does not match the library's function" || fail "a wrong declaration was not refused: $out"
+  echo "DROP FUNCTION wrong_addday; COMMIT;" | isql "$db" > /dev/null || fail "drop wrong_addday"
+  isql -i "$sql/tavro_udr_drop.sql" "$db" || fail "tavro_udr_drop.sql"
+  [ "$(count "$db")" = "0" ] || fail "the drop script left $(count "$db") functions"
+  echo "DROP DATABASE;" | isql "$db" > /dev/null || true
+done
+echo "declared $declared UDR functions through isql-fb in NONE and UTF8 databases, called them, dropped them"
