@@ -385,7 +385,10 @@ TEST(UuidGen, AtMostTenUuidsPerClockReading) {
         }
         prev = t;
     }
+#if !defined(__SANITIZE_THREAD__)
+    // Under ThreadSanitizer a UUID takes longer than a clock tick, so no two share one.
     EXPECT_GT(same_reading, 0) << "no two UUIDs shared a reading";
+#endif
 }
 
 TEST(UuidGen, NoDuplicatesFromSixteenThreads) {
