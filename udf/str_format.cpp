@@ -160,7 +160,7 @@ struct Format {
     const char* text;
     std::size_t conv_begin = 0, conv_end = 0;  // the conversion, [begin, end) of text
     bool has_conversion = false;
-    char spec[48] = {};  // the rebuilt conversion: % flags width .precision letter
+    char conv[48] = {};  // the rebuilt conversion: % flags width .precision letter
     char letter = 0;
 };
 
@@ -209,14 +209,14 @@ bool parse_format(const char* fmt, bool allow_float, Format& f) {
         // '#' changes nothing for d, i and u, but the C library leaves it undefined
         // there: it is accepted and left out of the rebuilt conversion.
         if (letter == 'd' || letter == 'i' || letter == 'u') flag[3] = false;
-        char* s = f.spec;
+        char* s = f.conv;
         *s++ = '%';
         for (int i = 0; i < 5; ++i)
             if (flag[i]) *s++ = flags[i];
-        int used = static_cast<int>(s - f.spec);
-        if (has_width) used += std::snprintf(f.spec + used, sizeof f.spec - used, "%ld", width);
-        if (has_precision) used += std::snprintf(f.spec + used, sizeof f.spec - used, ".%ld", precision);
-        std::snprintf(f.spec + used, sizeof f.spec - used, "%c", letter);
+        int used = static_cast<int>(s - f.conv);
+        if (has_width) used += std::snprintf(f.conv + used, sizeof f.conv - used, "%ld", width);
+        if (has_precision) used += std::snprintf(f.conv + used, sizeof f.conv - used, ".%ld", precision);
+        std::snprintf(f.conv + used, sizeof f.conv - used, "%c", letter);
         f.letter = letter;
         f.has_conversion = true;
         f.conv_begin = static_cast<std::size_t>(p - fmt);
@@ -249,7 +249,7 @@ char* format_result(const Format& f, V value) {
     put_literal(out, f.text, f.text + f.conv_begin);
     const std::size_t used = out.size();
     const std::size_t room = result_block_size - used;
-    const int n = std::snprintf(block + used, room, f.spec, value);
+    const int n = std::snprintf(block + used, room, f.conv, value);
     std::size_t wrote = n < 0 ? 0 : static_cast<std::size_t>(n);
     if (wrote > room - 1) wrote = room - 1;
     block[used + wrote] = '\0';
