@@ -17,7 +17,7 @@ jobs=$(nproc 2>/dev/null || echo 2)
 dir=build-fuzz
 if ! CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DTAVRO_FUZZ=ON -DTAVRO_TESTS=OFF \
        -DCMAKE_BUILD_TYPE=RelWithDebInfo > "$dir.configure.log" 2>&1 \
-   || ! cmake --build "$dir" -j "$jobs" > "$dir.build.log" 2>&1; then
+   || ! cmake --build "$dir" -j "$jobs" --target tavro_fuzz > "$dir.build.log" 2>&1; then
   tail -40 "$dir.configure.log" "$dir.build.log" 2>/dev/null
   echo "fuzz build FAILED"
   echo "0 passed, 1 failed"
