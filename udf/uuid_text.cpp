@@ -188,47 +188,30 @@ TAVRO_EXPORT std::tm* get__uuid_timestamp(const tavro_uuid* uuid) {
 
 // ---- SQL functions -----------------------------------------------------------
 
-TAVRO_EXPORT char* uuid1mac() {
+namespace {
+
+enum class Kind { mac, random_node, v4 };
+
+// A new UUID of the kind in the standard (36) or the compressed (22) text form.
+char* new_uuid_text(Kind kind, bool compressed) {
     tavro_uuid u;
-    uuid_create_v1(&u, 0);
+    if (kind == Kind::v4) {
+        uuid_create_v4(&u);
+    } else {
+        uuid_create_v1(&u, kind == Kind::random_node ? 1 : 0);
+    }
     char buf[37];
-    return text_result(_uuid_to_guid(&u, buf));
+    return text_result(compressed ? _uuid_to_uuid(&u, buf) : _uuid_to_guid(&u, buf));
 }
 
-TAVRO_EXPORT char* uuid1maccompr() {
-    tavro_uuid u;
-    uuid_create_v1(&u, 0);
-    char buf[23];
-    return text_result(_uuid_to_uuid(&u, buf));
-}
+}  // namespace
 
-TAVRO_EXPORT char* uuid1rand() {
-    tavro_uuid u;
-    uuid_create_v1(&u, 1);
-    char buf[37];
-    return text_result(_uuid_to_guid(&u, buf));
-}
-
-TAVRO_EXPORT char* uuid1randcompr() {
-    tavro_uuid u;
-    uuid_create_v1(&u, 1);
-    char buf[23];
-    return text_result(_uuid_to_uuid(&u, buf));
-}
-
-TAVRO_EXPORT char* uuid4() {
-    tavro_uuid u;
-    uuid_create_v4(&u);
-    char buf[37];
-    return text_result(_uuid_to_guid(&u, buf));
-}
-
-TAVRO_EXPORT char* uuid4compr() {
-    tavro_uuid u;
-    uuid_create_v4(&u);
-    char buf[23];
-    return text_result(_uuid_to_uuid(&u, buf));
-}
+TAVRO_EXPORT char* uuid1mac() { return new_uuid_text(Kind::mac, false); }
+TAVRO_EXPORT char* uuid1maccompr() { return new_uuid_text(Kind::mac, true); }
+TAVRO_EXPORT char* uuid1rand() { return new_uuid_text(Kind::random_node, false); }
+TAVRO_EXPORT char* uuid1randcompr() { return new_uuid_text(Kind::random_node, true); }
+TAVRO_EXPORT char* uuid4() { return new_uuid_text(Kind::v4, false); }
+TAVRO_EXPORT char* uuid4compr() { return new_uuid_text(Kind::v4, true); }
 
 TAVRO_EXPORT char* compressuuid(const char* text) {
     if (!text) return nullptr;
