@@ -198,6 +198,27 @@ echo "$nulls" | grep -q '^N  *<null>$' || fail "dayofmonth(NULL) after the move 
 "$tool" --move-to legacy "$restored" > "$work/again.sql" 2>&1 || fail "second move: $(cat "$work/again.sql")"
 grep -q '^/\* tavro-declare --move-to legacy: 0 functions' "$work/again.sql" || fail "a second move back is not empty: $(cat "$work/again.sql")"
 
+# A dialect 1 database (old ones often are): its statements go in dialect 1.
+d1=$work/dialect1.fdb
+rm -f "$d1"
+isql > /dev/null <<SQL || fail "create the dialect 1 database"
+SET SQL DIALECT 1;
+CREATE DATABASE '$d1' USER 'SYSDBA';
+DECLARE EXTERNAL FUNCTION addday TIMESTAMP NULL, INTEGER NULL RETURNS TIMESTAMP FREE_IT ENTRY_POINT 'addday' MODULE_NAME 'tavro_udf';
+COMMIT;
+CREATE VIEW v1 (a) AS SELECT addday(CAST('2009-01-31' AS TIMESTAMP), 1) FROM rdb\$database;
+COMMIT;
+SQL
+d1_probe() { echo "SET LIST ON; SELECT a FROM v1;" | isql "$d1"; }
+[ "$(d1_probe | awk '$1 == "A" {print $2}')" = 01-FEB-2009 ] || fail "dialect 1 view: $(d1_probe)"
+"$tool" --move-to udr "$d1" --apply > "$work/d1.log" 2>&1 || fail "dialect 1 move to UDR: $(cat "$work/d1.log")"
+[ "$(engine_of "$d1" ADDDAY)" = UDR ] || fail "dialect 1: not UDR"
+[ "$(d1_probe | awk '$1 == "A" {print $2}')" = 01-FEB-2009 ] || fail "dialect 1 view after the move: $(d1_probe)"
+"$tool" --move-to legacy "$d1" --apply > "$work/d1.log" 2>&1 || fail "dialect 1 move back: $(cat "$work/d1.log")"
+[ "$(engine_of "$d1" ADDDAY)" = legacy ] || fail "dialect 1: not legacy again"
+[ "$(d1_probe | awk '$1 == "A" {print $2}')" = 01-FEB-2009 ] || fail "dialect 1 view after the move back: $(d1_probe)"
+
 echo "DROP DATABASE;" | isql "$db" > /dev/null || true
 echo "DROP DATABASE;" | isql "$restored" > /dev/null || true
+echo "DROP DATABASE;" | isql "$d1" > /dev/null || true
 echo "moved a legacy database with 10 kinds of dependents to UDR, backed it up, restored it and moved it back"
