@@ -218,7 +218,8 @@ d1_probe() { echo "SET LIST ON; SELECT a FROM v1;" | isql "$d1"; }
 [ "$(engine_of "$d1" ADDDAY)" = legacy ] || fail "dialect 1: not legacy again"
 [ "$(d1_probe | awk '$1 == "A" {print $2}')" = 01-FEB-2009 ] || fail "dialect 1 view after the move back: $(d1_probe)"
 
-echo "DROP DATABASE;" | isql "$db" > /dev/null || true
 echo "DROP DATABASE;" | isql "$restored" > /dev/null || true
 echo "DROP DATABASE;" | isql "$d1" > /dev/null || true
-echo "moved a legacy database with 10 kinds of dependents to UDR, backed it up, restored it and moved it back"
+version=$(echo "SET LIST ON; SELECT rdb\$get_context('SYSTEM', 'ENGINE_VERSION') AS v FROM rdb\$database;" | isql "$db" | awk '$1 == "V" {print $2}')
+echo "DROP DATABASE;" | isql "$db" > /dev/null || true
+echo "Firebird $version: moved a legacy database with 10 kinds of dependents to UDR, backed it up, restored it and moved it back"
