@@ -93,6 +93,9 @@ BEGIN
 END^
 SET TERM ;^
 COMMIT;
+GRANT EXECUTE ON FUNCTION ltrim TO USER app_user;
+GRANT EXECUTE ON FUNCTION "U_Upper" TO PUBLIC;
+COMMIT;
 INSERT INTO t (id, s, u, ts, w) VALUES (1, '   ab c', 'straße', TIMESTAMP '2009-01-31 10:00:00', 'ok');
 INSERT INTO t (id, s, u, ts, w) VALUES (2, 'x', 'ÄÖÜ', TIMESTAMP '2012-02-29 00:00:00', ' fine');
 INSERT INTO t (id, s, u, ts, w) VALUES (3, '', '', TIMESTAMP '1999-12-05 23:59:59', 'w');
@@ -136,6 +139,11 @@ FROM RDB$FUNCTIONS f WHERE COALESCE(f.RDB$SYSTEM_FLAG, 0) = 0 AND f.RDB$PACKAGE_
 ORDER BY f.RDB$FUNCTION_NAME;
 SQL
 }
+# EXECUTE granted on the functions to others than their owner.
+granted() {
+  echo "SET LIST ON; SELECT TRIM(RDB\$RELATION_NAME) || ' ' || TRIM(RDB\$USER) AS g FROM RDB\$USER_PRIVILEGES
+    WHERE RDB\$OBJECT_TYPE = 15 AND RDB\$PRIVILEGE = 'X' AND RDB\$USER <> 'SYSDBA' ORDER BY 1;" | isql "$1" | awk '$1 == "G" {print $2, $3}'
+}
 engines() { catalogue "$1" | awk '$1 == "FN" {print $2, $3}'; }
 texts() { catalogue "$1" | awk '$1 == "FN" {n = $2} $1 == "TEXTS" {$1 = ""; print n $0}'; }
 engine_of() { engines "$1" | awk -v f="$2" '$1 == f {print $2}'; }
@@ -150,6 +158,8 @@ for want in '^C  *ab c$' '^D  *31$' '^UP  *STRASSE$' '^TOMORROW  *2012-03-01 00:
 done
 [ "$(echo "$before" | grep -c 'Statement failed')" = 2 ] || fail "expected exactly the two refused inserts: $before"
 texts_before=$(texts "$db")
+grants_before=$(granted "$db")
+[ "$grants_before" = "$(printf 'LTRIM APP_USER\nU_Upper PUBLIC')" ] || fail "grants: $grants_before"
 
 # Without --apply nothing changes.
 "$tool" --move-to udr "$db" --module own_tavro > "$work/to-udr.sql" 2> "$work/to-udr.err" || fail "dry run: $(cat "$work/to-udr.err")"
@@ -171,6 +181,7 @@ done
 [ "$(texts "$db")" = "$texts_before" ] || fail "lengths or sets changed: $(texts "$db") against $texts_before"
 echo "$texts_before" | grep -q '^LTRIM 0:60:ISO8859_1 1:60:ISO8859_1$' || fail "LTRIM lengths: $texts_before"
 echo "$texts_before" | grep -q '^U_Upper 0:80:UTF8 1:40:UTF8$' || fail "U_Upper lengths: $texts_before"
+[ "$(granted "$db")" = "$grants_before" ] || fail "grants after the move: $(granted "$db")"
 # The NULL keyword: a historic declaration passed a zero day for NULL (day 17 of
 # November 1858); the UDR form passes NULL.
 nulls=$(echo "SET LIST ON; SELECT dayofmonth(NULL) AS n, addday(NULL, 1) AS m FROM rdb\$database;" | isql "$db")
@@ -191,6 +202,7 @@ for f in LTRIM DAYOFMONTH ADDDAY U_Upper STRBLOB EULER ADDMONTH_OWN; do
   [ "$(engine_of "$restored" "$f")" = legacy ] || fail "$f is not legacy after the move back: $(engines "$restored")"
 done
 [ "$(texts "$restored")" = "$texts_before" ] || fail "lengths after the move back: $(texts "$restored")"
+[ "$(granted "$restored")" = "$grants_before" ] || fail "grants after the move back: $(granted "$restored")"
 # Moved back, every argument carries NULL: NULL stays NULL.
 nulls=$(echo "SET LIST ON; SELECT dayofmonth(NULL) AS n FROM rdb\$database;" | isql "$restored")
 echo "$nulls" | grep -q '^N  *<null>$' || fail "dayofmonth(NULL) after the move back: $nulls"
