@@ -169,6 +169,22 @@ for f in NO_SUCH DOM_DOUBLE; do
   grep -q "left untouched: $f:" "$work/to-udr.err" || fail "$f not reported: $(cat "$work/to-udr.err")"
 done
 
+# A server that cannot load the new form: the move is undone before it commits.
+no_udr=$work/root-without-udr no_udf=$work/root-without-udf
+rm -rf "$no_udr" "$no_udf" "$work/empty"
+cp -a "$FIREBIRD" "$no_udr"
+cp -a "$FIREBIRD" "$no_udf"
+mkdir -p "$work/empty"
+sed -i -E "s|^([[:space:]]*path[[:space:]]*=).*|\1 $work/empty|" "$no_udr/plugins.conf"
+sed -i -E "s|^[[:space:]]*UdfAccess.*|UdfAccess = None|" "$no_udf/firebird.conf"
+without_udr() { FIREBIRD=$no_udr FIREBIRD_LOCK=$no_udr/lock "$tool" "$@"; }
+without_udf() { FIREBIRD=$no_udf FIREBIRD_LOCK=$no_udf/lock "$tool" "$@"; }
+if without_udr --move-to udr "$db" --apply > "$work/no-udr.log" 2>&1; then fail "moved to UDR without the module"; fi
+grep -q "nothing changed" "$work/no-udr.log" || fail "no module: $(cat "$work/no-udr.log")"
+[ "$(engine_of "$db" LTRIM)" = legacy ] || fail "a failed move changed the database"
+failed_probe=$(probe "$db")
+[ "$failed_probe" = "$before" ] || { diff <(echo "$before") <(echo "$failed_probe") || true; fail "a failed move changed what the dependents give"; }
+
 "$tool" --move-to udr "$db" --module own_tavro --apply > "$work/to-udr.log" 2>&1 || fail "move to UDR: $(cat "$work/to-udr.log")"
 after=$(probe "$db")
 [ "$after" = "$before" ] || { diff <(echo "$before") <(echo "$after") || true; fail "dependents changed with the move to UDR"; }
@@ -193,6 +209,12 @@ echo "$nulls" | grep -q '^N  *<null>$' || fail "dayofmonth(NULL) after the move:
 restored_probe=$(probe "$restored")
 [ "$restored_probe" = "$before" ] || { diff <(echo "$before") <(echo "$restored_probe") || true; fail "the restored database differs"; }
 [ "$(texts "$restored")" = "$texts_before" ] || fail "lengths after the restore: $(texts "$restored")"
+
+if without_udf --move-to legacy "$restored" --apply > "$work/no-udf.log" 2>&1; then fail "moved back without UdfAccess"; fi
+grep -q "nothing changed" "$work/no-udf.log" || fail "no UdfAccess: $(cat "$work/no-udf.log")"
+[ "$(engine_of "$restored" LTRIM)" = UDR ] || fail "a failed move back changed the database"
+failed_probe=$(probe "$restored")
+[ "$failed_probe" = "$before" ] || { diff <(echo "$before") <(echo "$failed_probe") || true; fail "a failed move back changed what the dependents give"; }
 
 # The way back, from the restored database (whose argument rows a restore emptied).
 "$tool" --move-to legacy "$restored" --apply > "$work/to-legacy.log" 2>&1 || fail "move to legacy: $(cat "$work/to-legacy.log")"
