@@ -49,7 +49,7 @@ SQL
 best() {  # best <db> <expression>: seconds of the fastest of three runs
   local db=$1 expr=$2 t b=""
   for _ in 1 2 3; do
-    t=$( { /usr/bin/time -f %e "$ISQL" -q -b "$db" <<< "SELECT COUNT($expr) FROM t a CROSS JOIN t b;" > /dev/null; } 2>&1 | tail -1)
+    t=$( { TIMEFORMAT=%R; time "$ISQL" -q -b "$db" <<< "SELECT COUNT($expr) FROM t a CROSS JOIN t b;" > /dev/null; } 2>&1 | tail -1)
     if [ -z "$b" ] || awk "BEGIN{exit !($t < $b)}"; then b=$t; fi
   done
   echo "$b"

@@ -79,10 +79,10 @@ while IFS='|' read -r args must; do
   [ ! -s "$out" ] || fail "$args: wrote to standard output"
   grep -Eq -- "$must" "$err" || fail "$args: message '$(cat "$err")' does not say $must"
 done <<'CASES'
---only nosuch|no function matches 'nosuch'
---only 'zz*'|no function matches
---only upper|its SQL name is tavro_upper
---family nofamily|no family 'nofamily'
+--form legacy --only nosuch|no function matches 'nosuch'
+--form legacy --only 'zz*'|no function matches
+--form legacy --only upper|its SQL name is tavro_upper
+--form legacy --family nofamily|no family 'nofamily'
 --form sideways|neither legacy nor udr
 --form|needs a value
 --bogus|unknown option '--bogus'
@@ -93,9 +93,9 @@ done <<'CASES'
 --form legacy --only ltrim --text-length 32768|over the legacy form's longest text, 32767
 --length ltrim|not NAME=N
 --length =5|not NAME=N
---only ltrim --length rtrim=5|--length rtrim: not one of the functions declared
+--form legacy --only ltrim --length rtrim=5|--length rtrim: not one of the functions declared
 --form legacy --only addday --length addday=5|no text argument or result
---form legacy --only 'u_*' --text-length 9000|UTF8 text, at most 8191
+--form legacy --only gtin8 --text-length 9000|gtin8 has text in the database's character set, at most 8191
 --apply|belong to --move-to
 --user sysdba|belong to --move-to
 --move-to udr|needs a value
@@ -104,6 +104,8 @@ done <<'CASES'
 --move-to udr x.fdb --module ,|no module name given
 CASES
 if [ "$flavour" = fb2 ]; then
+  run --form udr --only 'u_*' --text-length 9000
+  [ $? = 2 ] && grep -q "UTF8 text, at most 8191" "$err" || fail "UTF8 beyond 8191 accepted: $(cat "$err")"
   run --only ltrim --text-length 32766
   [ $? = 2 ] && grep -q "over the UDR form's longest text, 32765" "$err" || fail "VARCHAR(32766) accepted: $(cat "$err")"
 else

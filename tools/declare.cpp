@@ -323,7 +323,7 @@ int write_script(const Options& o) {
 
 int main(int argc, char** argv) {
     load();
-    if (int errors = check()) return errors ? 1 : 0;
+    if (check()) return 1;
     const Options o = parse(argc, argv);
     if (!o.move_to.empty()) return move(o);
     return write_script(o);
