@@ -148,11 +148,12 @@ Options parse(int argc, char** argv) {
         } else if (a == "--apply") {
             o.apply = true;
         } else if (a == "--help" || a == "-h") {
-            std::cout << "usage: tavro-declare [--form legacy|udr] [--only NAME|PATTERN[,...]] [--family FAMILY[,...]]\n"
-                         "                     [--text-length N] [--length NAME=N ...] [--drop]\n"
-                         "       tavro-declare --move-to udr|legacy DATABASE [--user U] [--password P]\n"
-                         "                     [--module NAME[,...]] [--apply]\n"
-                         "The password is best given in ISC_PASSWORD (and the user in ISC_USER).\n";
+            std::cout
+                << "usage: tavro-declare [--form legacy|udr] [--only NAME|PATTERN[,...]] [--family FAMILY[,...]]\n"
+                   "                     [--text-length N] [--length NAME=N ...] [--drop]\n"
+                   "       tavro-declare --move-to udr|legacy DATABASE [--user U] [--password P]\n"
+                   "                     [--module NAME[,...]] [--apply]\n"
+                   "The password is best given in ISC_PASSWORD (and the user in ISC_USER).\n";
             std::exit(0);
         } else {
             bad_input("unknown option '" + a + "' (see --help)");
@@ -162,6 +163,8 @@ Options parse(int argc, char** argv) {
             if (a != "--drop") o.shown += std::string(" ") + argv[i];
         }
     }
+    // The connection's parameter block holds at most 255 bytes of each.
+    if (o.user.size() > 255 || o.password.size() > 255) bad_input("--user or --password: longer than 255 bytes");
     if (!o.move_to.empty()) {
         if (decl_option || form_given) bad_input("--move-to takes only --user, --password, --module and --apply");
     } else if (!o.user.empty() || o.password_given || !o.modules.empty() || o.apply) {
@@ -245,8 +248,9 @@ std::vector<Selected> select(const Options& o, bool udr) {
                 deflt |= t.text && t.charset.empty();
             }
             if ((utf8 || deflt) && n > utf8_max_text)
-                bad_input(opt + ": " + sql_name(*e) + " has " + (utf8 ? "UTF8 text" : "text in the database's character set") +
-                          ", at most " + std::to_string(utf8_max_text) + " characters");
+                bad_input(opt + ": " + sql_name(*e) + " has " +
+                          (utf8 ? "UTF8 text" : "text in the database's character set") + ", at most " +
+                          std::to_string(utf8_max_text) + " characters");
         }
         r.push_back({e, has_text(*e) ? n : 0});
     }
@@ -263,13 +267,14 @@ std::string legacy_header(const std::string& lib, bool complete, const std::stri
                " client build. Generated; do not edit.\n"
                "   Run into a database with isql: isql-fb -i " +
                lib + ".sql <database> */\n\n";
-    return "/* " + lib + ": " + (drop ? "removes the declarations" : "declarations") +
-           " written by tavro-declare" + shown + " */\n\n";
+    return "/* " + lib + ": " + (drop ? "removes the declarations" : "declarations") + " written by tavro-declare" +
+           shown + " */\n\n";
 }
 
 std::string udr_header(bool complete, const std::string& shown, bool drop) {
     const std::string m = udr_module;
-    if (complete && drop) return "/* " + m + ": removes every function of " + m + ".sql. Generated; do not edit. */\n\n";
+    if (complete && drop)
+        return "/* " + m + ": removes every function of " + m + ".sql. Generated; do not edit. */\n\n";
     if (complete)
         return "/* " + m +
                ": every function of tavro_udf and tavro_file for the UDR engine (Firebird 3 and later).\n"
@@ -307,7 +312,8 @@ int write_script(const Options& o) {
             const bool lib_complete = complete_for(lib);
             for (const Selected& s : sel)
                 if (s.e->lib == lib)
-                    body += o.drop ? "DROP EXTERNAL FUNCTION " + sql_name(*s.e) + ";\n" : declaration(*s.e, s.length) + "\n";
+                    body += o.drop ? "DROP EXTERNAL FUNCTION " + sql_name(*s.e) + ";\n"
+                                   : declaration(*s.e, s.length) + "\n";
             if (body.empty()) continue;
             out += legacy_header(lib, lib_complete, o.shown, o.drop) + body + "COMMIT;\n";
         }
