@@ -213,14 +213,16 @@ std::vector<Selected> select(const Options& o, bool udr) {
         bad_input("--only: no function matches '" + pattern + "'");
     }
     for (const std::string& f : o.family) {
-        bool known = false;
+        // A library is always known, even one whose build has no function yet.
+        const bool library = f == "tavro_udf" || f == "tavro_file";
+        bool known = library;
         for (const Family& fam : families)
-            if (fam.id == f || fam.lib == f) known = true;
+            if (fam.id == f) known = true;
         if (!known) bad_input("--family: no family '" + f + "' (a family of the reference, or tavro_udf, tavro_file)");
         bool any = false;
         for (const Entry* e : pool)
             if (e->family == f || e->lib == f) chosen.insert(e), any = true;
-        if (!any) bad_input("--family: " + f + " has no function in this form and build");
+        if (!any && !library) bad_input("--family: " + f + " has no function in this form and build");
     }
     const bool all = o.only.empty() && o.family.empty();
 
@@ -314,7 +316,9 @@ int write_script(const Options& o) {
                 if (s.e->lib == lib)
                     body += o.drop ? "DROP EXTERNAL FUNCTION " + sql_name(*s.e) + ";\n"
                                    : declaration(*s.e, s.length) + "\n";
-            if (body.empty()) continue;
+            // A library asked for by name gets its script even when it is empty.
+            const bool named = std::find(o.family.begin(), o.family.end(), lib) != o.family.end();
+            if (body.empty() && !named) continue;
             out += legacy_header(lib, lib_complete, o.shown, o.drop) + body + "COMMIT;\n";
         }
     }
