@@ -169,6 +169,15 @@ for f in NO_SUCH DOM_DOUBLE; do
   grep -q "left untouched: $f:" "$work/to-udr.err" || fail "$f not reported: $(cat "$work/to-udr.err")"
 done
 
+# A module named on request that holds nothing of ours, or nothing at all, is bad input.
+for m in ib_udf no_such_module; do
+  "$tool" --move-to udr "$db" --module "$m" --apply > "$work/module.log" 2>&1 && fail "--module $m was accepted"
+  [ $? = 2 ] || fail "--module $m: exit status not 2"
+  [ "$(wc -l < "$work/module.log")" = 1 ] || fail "--module $m: not one line: $(cat "$work/module.log")"
+done
+grep -q "no declaration in .* uses it" "$work/module.log" || fail "--module no_such_module: $(cat "$work/module.log")"
+[ "$(engine_of "$db" LTRIM)" = legacy ] || fail "a refused --module changed the database"
+
 # A server that cannot load the new form: the move is undone before it commits.
 no_udr=$work/root-without-udr no_udf=$work/root-without-udf
 rm -rf "$no_udr" "$no_udf" "$work/empty"
