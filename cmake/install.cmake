@@ -24,6 +24,8 @@ if(TARGET tavro_udr)
   list(APPEND tavro_scripts ${TAVRO_SQL_DIR}/tavro_udr.sql ${TAVRO_SQL_DIR}/tavro_udr_drop.sql)
 endif()
 install(FILES ${tavro_scripts} DESTINATION share/tavro COMPONENT tavro)
+# The declaration tool: scripts at a DBA's lengths, and the move to UDR and back.
+install(TARGETS tavro-declare RUNTIME DESTINATION bin COMPONENT tavro)
 install(FILES ${CMAKE_BINARY_DIR}/docs/reference.md ${CMAKE_SOURCE_DIR}/README.md
         DESTINATION share/doc/tavro COMPONENT tavro)
 

@@ -1,7 +1,6 @@
-// Writes, from the families' .def files, the DECLARE EXTERNAL FUNCTION and drop
-// scripts and the list of exported symbols of each library for one build flavour,
-// the function reference in Markdown, and in the Firebird 2 client build the
-// CREATE FUNCTION ... ENGINE UDR and drop scripts of libtavro_udr.so.
+// Writes, from the families' .def files, the list of exported symbols of each
+// library for one build flavour and the function reference in Markdown. The
+// declaration scripts are tavro-declare's output (tools/write_scripts.sh).
 //
 //   tavro_gen <fb2|fb15> <sql-dir> <docs-dir>
 #include <algorithm>
@@ -17,130 +16,7 @@
 
 namespace {
 
-using tavro::sql::Charset;
-
-enum class Kind { free_it, by_value, blob, worker };
-
-struct Family {
-    std::string lib, id, title;
-    bool fb2_only;
-};
-
-struct Entry {
-    std::string lib, family, name, result;
-    std::vector<std::string> args;  // SQL types as declared, without the NULL keyword
-    std::vector<bool> blob_args;
-    Kind kind;
-    std::string doc;
-    bool text_result = false;
-};
-
-std::vector<Family> families;
-std::vector<Entry> entries;
-
-template <class T>
-std::string sql_type() {
-    std::string s = T::name;
-    if constexpr (T::is_text) {
-        s += "(" + std::to_string(T::length) + ")";
-        if (T::charset != Charset::none) s += std::string(" CHARACTER SET ") + tavro::sql::charset_name(T::charset);
-    }
-    return s;
-}
-
-template <class Decl>
-struct Describe;
-template <class R, class... A>
-struct Describe<R(A...)> {
-    static void into(Entry& e) {
-        e.result = sql_type<R>();
-        e.text_result = R::is_text;
-        (e.args.push_back(sql_type<A>()), ...);
-        (e.blob_args.push_back(A::is_blob), ...);
-    }
-};
-
-void family(const std::string& lib, const char* id, const char* title, bool fb2_only) {
-    families.push_back({lib, id, title, fb2_only});
-}
-
-template <class Decl>
-void fn(const std::string& lib, const char* name, Kind kind, const char* doc) {
-    Entry e{lib, families.back().id, name, "", {}, {}, kind, doc};
-    Describe<Decl>::into(e);
-    entries.push_back(std::move(e));
-}
-
-void worker(const std::string& lib, const char* name, const char* doc) {
-    entries.push_back({lib, families.back().id, name, "", {}, {}, Kind::worker, doc});
-}
-
-#define TAVRO_FAMILY(id, title, fb2_only) family(lib, #id, title, fb2_only);
-#define TAVRO_FN(name, result, args, doc) fn<result args>(lib, #name, Kind::free_it, doc);
-#define TAVRO_FN_BYVALUE(name, result, args, doc) fn<result args>(lib, #name, Kind::by_value, doc);
-#define TAVRO_FN_BLOB(name, args, doc) fn<::tavro::sql::Blob args>(lib, #name, Kind::blob, doc);
-#define TAVRO_WORKER(name, doc) worker(lib, #name, doc);
-
-void load() {
-    {
-        const std::string lib = "tavro_udf";
-#include "udf_defs.inc"
-    }
-    {
-        const std::string lib = "tavro_file";
-#include "file_defs.inc"
-    }
-}
-
-// Entry-point names that Firebird 3 reserves or cannot call unquoted, or that name
-// one of its built-in functions (a declaration would silently take the built-in's
-// place in the whole database). Their SQL names carry the prefix below; the entry point keeps its name.
-const std::set<std::string> firebird_names = {
-    // reserved words
-    "character", "hour", "left", "lower", "minute", "month", "right", "second", "upper", "year",
-    // keywords that can be declared but not called unquoted (name followed by "(")
-    "millisecond", "week", "size", "space",
-    // built-in functions
-    "abs", "acos", "ascii_char", "ascii_val", "asin", "atan", "atan2", "bin_and", "bin_not", "bin_or", "bin_shl",
-    "bin_shr", "bin_xor", "bit_length", "ceil", "ceiling", "char_length", "character_length", "char_to_uuid", "cos",
-    "cosh", "cot", "dateadd", "datediff", "decode", "exp", "floor", "gen_id", "gen_uuid", "hash", "ln", "log", "log10",
-    "lpad", "maxvalue", "minvalue", "mod", "octet_length", "overlay", "pi", "power", "rand", "replace", "reverse",
-    "round", "rpad", "sign", "sin", "sinh", "sqrt", "tan", "tanh", "trunc", "uuid_to_char", "rdb$get_context",
-    "rdb$set_context", "first_value", "last_value", "lag", "lead", "nth_value", "rank", "dense_rank", "row_number",
-    "list"};
-const std::string renamed_prefix = "tavro_";
-
-std::string sql_name(const Entry& e) {
-    // A leading underscore is no valid start of an unquoted SQL name either.
-    bool needs_prefix = firebird_names.count(e.name) || e.name.empty() || e.name[0] == '_';
-    return needs_prefix ? renamed_prefix + e.name : e.name;
-}
-
-bool in_flavour(const Entry& e, bool fb2) {
-    for (const Family& f : families)
-        if (f.lib == e.lib && f.id == e.family) return fb2 || !f.fb2_only;
-    return true;
-}
-
-std::string declaration(const Entry& e) {
-    std::string s = "DECLARE EXTERNAL FUNCTION " + sql_name(e);
-    for (std::size_t i = 0; i < e.args.size(); ++i) {
-        s += i ? ",\n  " : "\n  ";
-        // Without NULL the engine passes a pointer to a zero value for SQL NULL and
-        // the library's NULL test could never see it.
-        s += e.args[i] + (e.blob_args[i] ? "" : " NULL");
-    }
-    s += "\n  RETURNS ";
-    switch (e.kind) {
-        case Kind::free_it: s += e.result + " FREE_IT"; break;
-        // A text by value is a pointer the engine copies and does not free.
-        case Kind::by_value: s += e.result + (e.text_result ? "" : " BY VALUE"); break;
-        case Kind::blob: s += "PARAMETER " + std::to_string(e.args.size()); break;
-        case Kind::worker: break;
-    }
-    s += "\n  ENTRY_POINT '" + e.name + "' MODULE_NAME '" + e.lib + "';\n";
-    return s;
-}
+#include "decl_rows.inc"
 
 std::string signature(const Entry& e) {
     std::string s = sql_name(e) + "(";
@@ -158,32 +34,6 @@ std::string result_text(const Entry& e) {
         case Kind::worker: return "";
     }
     return "";
-}
-
-int check() {
-    int errors = 0;
-    std::set<std::string> names, symbols;
-    for (const Entry& e : entries) {
-        if (!symbols.insert(e.lib + ":" + e.name).second) {
-            std::cerr << "duplicate export " << e.name << "\n";
-            ++errors;
-        }
-        if (e.kind == Kind::worker) continue;
-        std::string n = sql_name(e);
-        if (!names.insert(e.lib + ":" + n).second) {
-            std::cerr << "duplicate SQL name " << n << "\n";
-            ++errors;
-        }
-        if (n.size() > 31) {
-            std::cerr << "SQL name longer than 31 characters: " << n << "\n";
-            ++errors;
-        }
-        if (e.kind == Kind::blob && (e.blob_args.empty() || !e.blob_args.back())) {
-            std::cerr << e.name << ": a blob result needs the output BLOB as its last argument\n";
-            ++errors;
-        }
-    }
-    return errors;
 }
 
 bool write_file(const std::string& path, const std::string& text) {
@@ -258,8 +108,6 @@ std::string reference() {
     return s;
 }
 
-#include "gen_udr.inc"
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -278,30 +126,14 @@ int main(int argc, char** argv) {
 
     bool ok = true;
     for (const char* lib : {"tavro_udf", "tavro_file"}) {
-        std::string decl = std::string("/* ") + lib + ": declarations for the Firebird " + (fb2 ? "2" : "1.5") +
-                           " client build. Generated; do not edit.\n"
-                           "   Run into a database with isql: isql-fb -i " +
-                           lib + ".sql <database> */\n\n";
-        std::string drop =
-            std::string("/* ") + lib + ": removes every declaration of " + lib + ".sql. Generated; do not edit. */\n\n";
         std::vector<std::string> exports;
-        for (const Entry& e : entries) {
-            if (e.lib != lib || !in_flavour(e, fb2)) continue;
-            exports.push_back(e.name);
-            if (e.kind == Kind::worker) continue;
-            decl += declaration(e) + "\n";
-            drop += "DROP EXTERNAL FUNCTION " + sql_name(e) + ";\n";
-        }
-        decl += "COMMIT;\n";
-        drop += "COMMIT;\n";
+        for (const Entry& e : entries)
+            if (e.lib == lib && in_flavour(e, fb2)) exports.push_back(e.name);
         std::sort(exports.begin(), exports.end());
         std::string exp;
         for (const std::string& n : exports) exp += n + "\n";
-        ok &= write_file(sql_dir + "/" + lib + ".sql", decl);
-        ok &= write_file(sql_dir + "/" + lib + "_drop.sql", drop);
         ok &= write_file(sql_dir + "/" + lib + ".exports", exp);
     }
-    if (fb2) ok &= write_udr_scripts(sql_dir);
     ok &= write_file(docs_dir + "/reference.md", reference());
     return ok ? 0 : 1;
 }

@@ -1,0 +1,268 @@
+#!/usr/bin/env bash
+# A database declared the way DBAs declare one: a few legacy functions at lengths
+# and character sets of its own, some without the NULL keyword, used by a view,
+# a procedure, a PSQL function, a package, a trigger, computed columns, a check
+# constraint, a domain check and an expression index, with rows. tavro-declare
+# moves it to UDR; every dependent must give what it gave before and the
+# catalogue must keep the database's lengths; gbak must back it up and restore
+# it; and the restored database must move back to legacy the same way.
+#   move_udr.sh <firebird-root> <work-dir> <tavro-declare> [<firebird-bin-dir>]
+# isql-fb and gbak are taken from <firebird-bin-dir>, or $ISQL and $GBAK, or the
+# PATH (on Debian 13 /usr/bin/isql-fb ignores a private root: pass
+# /usr/lib/firebird/<version>/bin).
+set -euo pipefail
+export FIREBIRD=$1
+export FIREBIRD_LOCK=${FIREBIRD_LOCK:-$1/lock}
+work=$2 tool=$3 bin=${4:-}
+ISQL=${ISQL:-${bin:+$bin/}isql-fb}
+GBAK=${GBAK:-${bin:+$bin/}gbak}
+mkdir -p "$work"
+work=$(cd "$work" && pwd)
+db=$work/move.fdb restored=$work/restored.fdb backup=$work/move.fbk
+rm -f "$db" "$restored" "$backup"
+isql() { "$ISQL" -q -ch UTF8 "$@" 2>&1; }
+fail() { echo "FAILED: $*"; exit 1; }
+
+isql > /dev/null <<SQL || fail "create the database"
+CREATE DATABASE '$db' USER 'SYSDBA' DEFAULT CHARACTER SET UTF8;
+SQL
+isql -b "$db" > "$work/setup.log" <<'SQL' || { cat "$work/setup.log"; fail "set up the legacy database"; }
+-- Lengths and sets of this database's own, not the library's; dayofmonth and
+-- ltrim as historic declarations without NULL.
+DECLARE EXTERNAL FUNCTION ltrim CSTRING(60) CHARACTER SET ISO8859_1
+  RETURNS CSTRING(60) CHARACTER SET ISO8859_1 FREE_IT ENTRY_POINT 'ltrim' MODULE_NAME 'tavro_udf';
+DECLARE EXTERNAL FUNCTION dayofmonth TIMESTAMP
+  RETURNS INTEGER FREE_IT ENTRY_POINT 'dayofmonth' MODULE_NAME 'tavro_udf';
+DECLARE EXTERNAL FUNCTION addday TIMESTAMP NULL, INTEGER NULL
+  RETURNS TIMESTAMP FREE_IT ENTRY_POINT 'addday' MODULE_NAME 'tavro_udf';
+DECLARE EXTERNAL FUNCTION "U_Upper" CSTRING(40) CHARACTER SET UTF8 NULL
+  RETURNS CSTRING(80) CHARACTER SET UTF8 FREE_IT ENTRY_POINT 'u_upper' MODULE_NAME 'tavro_udf';
+DECLARE EXTERNAL FUNCTION strblob CSTRING(200) CHARACTER SET NONE NULL, BLOB
+  RETURNS PARAMETER 2 ENTRY_POINT 'strblob' MODULE_NAME 'tavro_udf';
+DECLARE EXTERNAL FUNCTION euler RETURNS DOUBLE PRECISION BY VALUE ENTRY_POINT 'euler' MODULE_NAME 'tavro_udf';
+-- Under a module name of the database's own (moved only with --module).
+DECLARE EXTERNAL FUNCTION addmonth_own TIMESTAMP NULL, INTEGER NULL
+  RETURNS TIMESTAMP FREE_IT ENTRY_POINT 'addmonth' MODULE_NAME 'own_tavro';
+-- Not ours, and ours but not mappable: both must stay as they are.
+DECLARE EXTERNAL FUNCTION ib_strlen CSTRING(100) RETURNS INTEGER BY VALUE ENTRY_POINT 'IB_UDF_strlen' MODULE_NAME 'ib_udf';
+DECLARE EXTERNAL FUNCTION no_such CSTRING(10) RETURNS INTEGER BY VALUE ENTRY_POINT 'no_such_entry' MODULE_NAME 'tavro_udf';
+DECLARE EXTERNAL FUNCTION dom_double DOUBLE PRECISION RETURNS INTEGER FREE_IT ENTRY_POINT 'dayofmonth' MODULE_NAME 'tavro_udf';
+COMMIT;
+
+CREATE DOMAIN word AS VARCHAR(20) CHARACTER SET ISO8859_1 CHECK (ltrim(VALUE) <> 'bad');
+CREATE TABLE t (
+  id INTEGER NOT NULL PRIMARY KEY,
+  s VARCHAR(40) CHARACTER SET ISO8859_1,
+  u VARCHAR(20),
+  ts TIMESTAMP,
+  w word,
+  c COMPUTED BY (ltrim(s)),
+  d COMPUTED BY (dayofmonth(ts)),
+  CONSTRAINT t_not_zz CHECK (ltrim(s) <> 'zz'));
+CREATE INDEX t_day ON t COMPUTED BY (dayofmonth(ts));
+CREATE VIEW v (id, l, up, tomorrow, e) AS
+  SELECT id, ltrim(s), "U_Upper"(u), addday(ts, 1), euler() FROM t;
+SET TERM ^;
+CREATE TRIGGER t_bi FOR t BEFORE INSERT AS
+BEGIN
+  new.s = ltrim(new.s);
+END^
+CREATE PROCEDURE p (x VARCHAR(30) CHARACTER SET ISO8859_1, n INTEGER = 2)
+  RETURNS (trimmed VARCHAR(60) CHARACTER SET ISO8859_1, up VARCHAR(80), b BLOB SUB_TYPE 0, later TIMESTAMP) AS
+BEGIN
+  trimmed = ltrim(x);
+  up = "U_Upper"(x);
+  b = strblob(x || '  ');
+  later = addday(TIMESTAMP '2020-02-28 12:00:00', n);
+  SUSPEND;
+END^
+CREATE FUNCTION day_plus (x TIMESTAMP, k INTEGER NOT NULL) RETURNS INTEGER AS
+BEGIN
+  RETURN dayofmonth(x) + k;
+END^
+CREATE PACKAGE pk AS
+BEGIN
+  FUNCTION tidy (x VARCHAR(40) CHARACTER SET ISO8859_1) RETURNS VARCHAR(60) CHARACTER SET ISO8859_1;
+END^
+CREATE PACKAGE BODY pk AS
+BEGIN
+  FUNCTION tidy (x VARCHAR(40) CHARACTER SET ISO8859_1) RETURNS VARCHAR(60) CHARACTER SET ISO8859_1 AS
+  BEGIN
+    RETURN '[' || ltrim(x) || ']';
+  END
+END^
+SET TERM ;^
+COMMIT;
+GRANT EXECUTE ON FUNCTION ltrim TO USER app_user;
+GRANT EXECUTE ON FUNCTION "U_Upper" TO PUBLIC;
+COMMIT;
+INSERT INTO t (id, s, u, ts, w) VALUES (1, '   ab c', 'straße', TIMESTAMP '2009-01-31 10:00:00', 'ok');
+INSERT INTO t (id, s, u, ts, w) VALUES (2, 'x', 'ÄÖÜ', TIMESTAMP '2012-02-29 00:00:00', ' fine');
+INSERT INTO t (id, s, u, ts, w) VALUES (3, '', '', TIMESTAMP '1999-12-05 23:59:59', 'w');
+COMMIT;
+SQL
+
+# Everything the dependents give, in one text. The failed inserts name the check
+# trigger, whose name a rebuilt constraint does not keep: that line is left out.
+probe() {
+  isql "$1" <<'SQL' | grep -v "^-At trigger" || true
+SET LIST ON;
+SELECT id, s, c, d FROM t ORDER BY id;
+SELECT * FROM v ORDER BY id;
+SELECT trimmed, up, CAST(b AS VARCHAR(100) CHARACTER SET OCTETS) AS b, later FROM p('  Grüße ');
+SELECT id, day_plus(ts, 100) AS dp, pk.tidy(s) AS tidy FROM t ORDER BY id;
+SET PLAN ON;
+SELECT id FROM t WHERE dayofmonth(ts) = 5;
+SET PLAN OFF;
+INSERT INTO t (id, s, u, ts, w) VALUES (10, '   by trigger', 'q', TIMESTAMP '2020-01-01 00:00:00', 'w') RETURNING s, c;
+INSERT INTO t (id, s, u, ts, w) VALUES (11, '   zz', 'q', TIMESTAMP '2020-01-01 00:00:00', 'w');
+INSERT INTO t (id, s, u, ts, w) VALUES (12, 'w', 'q', TIMESTAMP '2020-01-01 00:00:00', '  bad');
+ROLLBACK;
+SQL
+}
+
+# Each function with its engine, module and the characters and set of each text.
+catalogue() {
+  isql "$1" <<'SQL' | awk 'NF' || true
+SET LIST ON;
+SELECT TRIM(f.RDB$FUNCTION_NAME) || ' ' || COALESCE(TRIM(f.RDB$ENGINE_NAME), 'legacy') AS fn,
+  (SELECT CAST(LIST(a.RDB$ARGUMENT_POSITION || ':' ||
+     COALESCE(NULLIF(COALESCE(fl.RDB$CHARACTER_LENGTH, a.RDB$CHARACTER_LENGTH), 0),
+              COALESCE(fl.RDB$FIELD_LENGTH, a.RDB$FIELD_LENGTH) / cs.RDB$BYTES_PER_CHARACTER) || ':' ||
+     COALESCE(TRIM(cs.RDB$CHARACTER_SET_NAME), '-'), ' ') AS VARCHAR(400))
+   FROM RDB$FUNCTION_ARGUMENTS a LEFT JOIN RDB$FIELDS fl ON fl.RDB$FIELD_NAME = a.RDB$FIELD_SOURCE
+   LEFT JOIN RDB$CHARACTER_SETS cs ON cs.RDB$CHARACTER_SET_ID = COALESCE(fl.RDB$CHARACTER_SET_ID, a.RDB$CHARACTER_SET_ID)
+   WHERE a.RDB$FUNCTION_NAME = f.RDB$FUNCTION_NAME AND a.RDB$PACKAGE_NAME IS NULL
+     AND COALESCE(fl.RDB$FIELD_TYPE, a.RDB$FIELD_TYPE) IN (14, 37, 40)) AS texts
+FROM RDB$FUNCTIONS f WHERE COALESCE(f.RDB$SYSTEM_FLAG, 0) = 0 AND f.RDB$PACKAGE_NAME IS NULL
+  AND (f.RDB$MODULE_NAME IS NOT NULL OR f.RDB$ENGINE_NAME = 'UDR')
+ORDER BY f.RDB$FUNCTION_NAME;
+SQL
+}
+# EXECUTE granted on the functions to others than their owner.
+granted() {
+  echo "SET LIST ON; SELECT TRIM(RDB\$RELATION_NAME) || ' ' || TRIM(RDB\$USER) AS g FROM RDB\$USER_PRIVILEGES
+    WHERE RDB\$OBJECT_TYPE = 15 AND RDB\$PRIVILEGE = 'X' AND RDB\$USER <> 'SYSDBA' ORDER BY 1;" | isql "$1" | awk '$1 == "G" {print $2, $3}'
+}
+engines() { catalogue "$1" | awk '$1 == "FN" {print $2, $3}'; }
+texts() { catalogue "$1" | awk '$1 == "FN" {n = $2} $1 == "TEXTS" {$1 = ""; print n $0}'; }
+engine_of() { engines "$1" | awk -v f="$2" '$1 == f {print $2}'; }
+
+before=$(probe "$db")
+echo "$before" > "$work/before.txt"
+# The probe must have run: exact values from every kind of dependent.
+for want in '^C  *ab c$' '^D  *31$' '^UP  *STRASSE$' '^TOMORROW  *2012-03-01 00:00:00.0000$' '^E  *2.71828182845904' \
+            '^TRIMMED  *Grüße *$' '^UP  *GRÜSSE *$' '^B  *20204772FCDF65$' '^LATER  *2020-03-01 12:00:00.0000$' '^DP  *131$' '^TIDY  *\[ab c\]$' \
+            'INDEX \(T_DAY\)' '^S  *by trigger$' 'T_NOT_ZZ' 'validation error for column "T"."W"'; do
+  echo "$before" | grep -Eq "$want" || fail "the legacy database does not give $want: $before"
+done
+[ "$(echo "$before" | grep -c 'Statement failed')" = 2 ] || fail "expected exactly the two refused inserts: $before"
+texts_before=$(texts "$db")
+grants_before=$(granted "$db")
+[ "$grants_before" = "$(printf 'LTRIM APP_USER\nU_Upper PUBLIC')" ] || fail "grants: $grants_before"
+
+# Without --apply nothing changes.
+"$tool" --move-to udr "$db" --module own_tavro > "$work/to-udr.sql" 2> "$work/to-udr.err" || fail "dry run: $(cat "$work/to-udr.err")"
+[ "$(engine_of "$db" LTRIM)" = legacy ] || fail "a dry run changed the database"
+grep -q '^CREATE OR ALTER FUNCTION "LTRIM"' "$work/to-udr.sql" || fail "dry run printed no statement for LTRIM"
+for f in NO_SUCH DOM_DOUBLE; do
+  grep -q "left untouched: $f:" "$work/to-udr.err" || fail "$f not reported: $(cat "$work/to-udr.err")"
+done
+
+# A module named on request that holds nothing of ours, or nothing at all, is bad input.
+for m in ib_udf no_such_module; do
+  "$tool" --move-to udr "$db" --module "$m" --apply > "$work/module.log" 2>&1 && fail "--module $m was accepted"
+  [ $? = 2 ] || fail "--module $m: exit status not 2"
+  [ "$(wc -l < "$work/module.log")" = 1 ] || fail "--module $m: not one line: $(cat "$work/module.log")"
+done
+grep -q "no declaration in .* uses it" "$work/module.log" || fail "--module no_such_module: $(cat "$work/module.log")"
+[ "$(engine_of "$db" LTRIM)" = legacy ] || fail "a refused --module changed the database"
+
+# A server that cannot load the new form: the move is undone before it commits.
+no_udr=$work/root-without-udr no_udf=$work/root-without-udf
+rm -rf "$no_udr" "$no_udf" "$work/empty"
+cp -a "$FIREBIRD" "$no_udr"
+cp -a "$FIREBIRD" "$no_udf"
+mkdir -p "$work/empty"
+sed -i -E "s|^([[:space:]]*path[[:space:]]*=).*|\1 $work/empty|" "$no_udr/plugins.conf"
+sed -i -E "s|^[[:space:]]*UdfAccess.*|UdfAccess = None|" "$no_udf/firebird.conf"
+without_udr() { FIREBIRD=$no_udr FIREBIRD_LOCK=$no_udr/lock "$tool" "$@"; }
+without_udf() { FIREBIRD=$no_udf FIREBIRD_LOCK=$no_udf/lock "$tool" "$@"; }
+if without_udr --move-to udr "$db" --apply > "$work/no-udr.log" 2>&1; then fail "moved to UDR without the module"; fi
+grep -q "nothing changed" "$work/no-udr.log" || fail "no module: $(cat "$work/no-udr.log")"
+[ "$(engine_of "$db" LTRIM)" = legacy ] || fail "a failed move changed the database"
+failed_probe=$(probe "$db")
+[ "$failed_probe" = "$before" ] || { diff <(echo "$before") <(echo "$failed_probe") || true; fail "a failed move changed what the dependents give"; }
+
+"$tool" --move-to udr "$db" --module own_tavro --apply > "$work/to-udr.log" 2>&1 || fail "move to UDR: $(cat "$work/to-udr.log")"
+after=$(probe "$db")
+[ "$after" = "$before" ] || { diff <(echo "$before") <(echo "$after") || true; fail "dependents changed with the move to UDR"; }
+for f in LTRIM DAYOFMONTH ADDDAY U_Upper STRBLOB EULER ADDMONTH_OWN; do
+  [ "$(engine_of "$db" "$f")" = UDR ] || fail "$f is not UDR after the move: $(engines "$db")"
+done
+for f in IB_STRLEN NO_SUCH DOM_DOUBLE; do
+  [ "$(engine_of "$db" "$f")" = legacy ] || fail "$f was changed: $(engines "$db")"
+done
+[ "$(texts "$db")" = "$texts_before" ] || fail "lengths or sets changed: $(texts "$db") against $texts_before"
+echo "$texts_before" | grep -q '^LTRIM 0:60:ISO8859_1 1:60:ISO8859_1$' || fail "LTRIM lengths: $texts_before"
+echo "$texts_before" | grep -q '^U_Upper 0:80:UTF8 1:40:UTF8$' || fail "U_Upper lengths: $texts_before"
+[ "$(granted "$db")" = "$grants_before" ] || fail "grants after the move: $(granted "$db")"
+# The NULL keyword: a historic declaration passed a zero day for NULL (day 17 of
+# November 1858); the UDR form passes NULL.
+nulls=$(echo "SET LIST ON; SELECT dayofmonth(NULL) AS n, addday(NULL, 1) AS m FROM rdb\$database;" | isql "$db")
+echo "$nulls" | grep -q '^N  *<null>$' || fail "dayofmonth(NULL) after the move: $nulls"
+
+# gbak: the moved database backs up and restores, and the restore gives the same.
+"$GBAK" -b -user SYSDBA "$db" "$backup" > "$work/gbak.log" 2>&1 || fail "gbak backup: $(cat "$work/gbak.log")"
+"$GBAK" -c -user SYSDBA "$backup" "$restored" > "$work/gbak.log" 2>&1 || fail "gbak restore: $(cat "$work/gbak.log")"
+restored_probe=$(probe "$restored")
+[ "$restored_probe" = "$before" ] || { diff <(echo "$before") <(echo "$restored_probe") || true; fail "the restored database differs"; }
+[ "$(texts "$restored")" = "$texts_before" ] || fail "lengths after the restore: $(texts "$restored")"
+
+if without_udf --move-to legacy "$restored" --apply > "$work/no-udf.log" 2>&1; then fail "moved back without UdfAccess"; fi
+grep -q "nothing changed" "$work/no-udf.log" || fail "no UdfAccess: $(cat "$work/no-udf.log")"
+[ "$(engine_of "$restored" LTRIM)" = UDR ] || fail "a failed move back changed the database"
+failed_probe=$(probe "$restored")
+[ "$failed_probe" = "$before" ] || { diff <(echo "$before") <(echo "$failed_probe") || true; fail "a failed move back changed what the dependents give"; }
+
+# The way back, from the restored database (whose argument rows a restore emptied).
+"$tool" --move-to legacy "$restored" --apply > "$work/to-legacy.log" 2>&1 || fail "move to legacy: $(cat "$work/to-legacy.log")"
+back=$(probe "$restored")
+[ "$back" = "$before" ] || { diff <(echo "$before") <(echo "$back") || true; fail "dependents changed with the move back"; }
+for f in LTRIM DAYOFMONTH ADDDAY U_Upper STRBLOB EULER ADDMONTH_OWN; do
+  [ "$(engine_of "$restored" "$f")" = legacy ] || fail "$f is not legacy after the move back: $(engines "$restored")"
+done
+[ "$(texts "$restored")" = "$texts_before" ] || fail "lengths after the move back: $(texts "$restored")"
+[ "$(granted "$restored")" = "$grants_before" ] || fail "grants after the move back: $(granted "$restored")"
+# Moved back, every argument carries NULL: NULL stays NULL.
+nulls=$(echo "SET LIST ON; SELECT dayofmonth(NULL) AS n FROM rdb\$database;" | isql "$restored")
+echo "$nulls" | grep -q '^N  *<null>$' || fail "dayofmonth(NULL) after the move back: $nulls"
+# A second move finds nothing more to do.
+"$tool" --move-to legacy "$restored" > "$work/again.sql" 2>&1 || fail "second move: $(cat "$work/again.sql")"
+grep -q '^/\* tavro-declare --move-to legacy: 0 functions' "$work/again.sql" || fail "a second move back is not empty: $(cat "$work/again.sql")"
+
+# A dialect 1 database (old ones often are): its statements go in dialect 1.
+d1=$work/dialect1.fdb
+rm -f "$d1"
+isql > /dev/null <<SQL || fail "create the dialect 1 database"
+SET SQL DIALECT 1;
+CREATE DATABASE '$d1' USER 'SYSDBA';
+DECLARE EXTERNAL FUNCTION addday TIMESTAMP NULL, INTEGER NULL RETURNS TIMESTAMP FREE_IT ENTRY_POINT 'addday' MODULE_NAME 'tavro_udf';
+COMMIT;
+CREATE VIEW v1 (a) AS SELECT addday(CAST('2009-01-31' AS TIMESTAMP), 1) FROM rdb\$database;
+COMMIT;
+SQL
+d1_probe() { echo "SET LIST ON; SELECT a FROM v1;" | isql "$d1"; }
+[ "$(d1_probe | awk '$1 == "A" {print $2}')" = 01-FEB-2009 ] || fail "dialect 1 view: $(d1_probe)"
+"$tool" --move-to udr "$d1" --apply > "$work/d1.log" 2>&1 || fail "dialect 1 move to UDR: $(cat "$work/d1.log")"
+[ "$(engine_of "$d1" ADDDAY)" = UDR ] || fail "dialect 1: not UDR"
+[ "$(d1_probe | awk '$1 == "A" {print $2}')" = 01-FEB-2009 ] || fail "dialect 1 view after the move: $(d1_probe)"
+"$tool" --move-to legacy "$d1" --apply > "$work/d1.log" 2>&1 || fail "dialect 1 move back: $(cat "$work/d1.log")"
+[ "$(engine_of "$d1" ADDDAY)" = legacy ] || fail "dialect 1: not legacy again"
+[ "$(d1_probe | awk '$1 == "A" {print $2}')" = 01-FEB-2009 ] || fail "dialect 1 view after the move back: $(d1_probe)"
+
+echo "DROP DATABASE;" | isql "$restored" > /dev/null || true
+echo "DROP DATABASE;" | isql "$d1" > /dev/null || true
+version=$(echo "SET LIST ON; SELECT rdb\$get_context('SYSTEM', 'ENGINE_VERSION') AS v FROM rdb\$database;" | isql "$db" | awk '$1 == "V" {print $2}')
+echo "DROP DATABASE;" | isql "$db" > /dev/null || true
+echo "Firebird $version: moved a legacy database with 10 kinds of dependents to UDR, backed it up, restored it and moved it back"
