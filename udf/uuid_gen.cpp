@@ -29,10 +29,12 @@
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysinfo.h>
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -44,31 +46,88 @@ namespace {
 
 // ---- Random values and nodes -------------------------------------------------
 
-std::once_flag seeded;
-
-// 16 bits from the system's process-wide generator, seeded once from the clock.
-// The process id is mixed in so that server processes started within the same
-// 100 microseconds do not draw the same sequence.
-unsigned true_random() {
-    std::call_once(seeded, [] {
-        std::uint64_t t;
-        get_system_time(&t);
-        t >>= 10;
-        const unsigned seed = static_cast<unsigned>(t ^ (t >> 32)) ^ (static_cast<unsigned>(getpid()) * 2654435761u);
-        std::srand(seed);
-    });
-    return static_cast<unsigned>(std::rand()) & 0xFFFFu;
+// The last resort when the kernel gives nothing (no getrandom and no readable
+// /dev/urandom, as in a bare chroot): MD5 of a counter, the clocks, the process
+// and thread and the system information. The counter never repeats within the
+// process; the clocks and process id set processes apart.
+void hashed_bytes(unsigned char* out, std::size_t n) {
+    static std::atomic<std::uint64_t> counter{0};
+    while (n) {
+        struct {
+            std::uint64_t count;
+            timespec real, mono;
+            pid_t pid;
+            pthread_t thread;
+            const void* stack;
+            unsigned char info[16];
+        } r;
+        std::memset(&r, 0, sizeof r);
+        r.count = counter.fetch_add(1, std::memory_order_relaxed);
+        clock_gettime(CLOCK_REALTIME, &r.real);
+        clock_gettime(CLOCK_MONOTONIC, &r.mono);
+        r.pid = getpid();
+        r.thread = pthread_self();
+        r.stack = &r;
+        get_random_info(r.info);
+        unsigned char d[16];
+        md5(reinterpret_cast<const unsigned char*>(&r), static_cast<std::uint32_t>(sizeof r), d);
+        const std::size_t k = n < sizeof d ? n : sizeof d;
+        std::memcpy(out, d, k);
+        out += k;
+        n -= k;
+    }
 }
+
+// getrandom(2) through syscall: the library's own SQL function getrandom takes the
+// name of the C library's wrapper.
+bool kernel_bytes(unsigned char* out, std::size_t n) {
+#ifdef SYS_getrandom
+    while (n) {
+        const long got = syscall(SYS_getrandom, out, n, 0);
+        if (got > 0) {
+            out += got;
+            n -= static_cast<std::size_t>(got);
+        } else if (got < 0 && errno == EINTR) {
+            continue;
+        } else {
+            break;
+        }
+    }
+    if (n == 0) return true;
+#endif
+    const int fd = open("/dev/urandom", O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return false;
+    while (n) {
+        const ssize_t got = read(fd, out, n);
+        if (got > 0) {
+            out += got;
+            n -= static_cast<std::size_t>(got);
+        } else if (got < 0 && errno == EINTR) {
+            continue;
+        } else {
+            break;
+        }
+    }
+    close(fd);
+    return n == 0;
+}
+
+void system_random(void* out, std::size_t n) {
+    const int saved = errno;
+    unsigned char* p = static_cast<unsigned char*>(out);
+    if (!kernel_bytes(p, n)) hashed_bytes(p, n);
+    errno = saved;
+}
+
+std::atomic<tavro::RandomSource> random_source{nullptr};
 
 std::once_flag rand_node_settled, real_node_settled;
 unsigned char rand_node[6];
 unsigned char real_node[6];
 
 void settle_rand_node() {
-    unsigned char seed[16];
-    get_random_info(seed);
-    seed[0] |= 0x80;  // the mark of a random node
-    std::memcpy(rand_node, seed, 6);
+    tavro::random_bytes(rand_node, 6);
+    rand_node[0] |= 0x80;  // the mark of a random node
 }
 
 void settle_real_node() {
@@ -270,7 +329,7 @@ std::uint16_t allocate_clock_seq(std::uint64_t timestamp, const unsigned char* n
     else if (any_seq)
         cs = static_cast<std::uint16_t>(last_seq + 1);  // set back, or the other node
     else
-        cs = static_cast<std::uint16_t>(true_random());
+        tavro::random_bytes(&cs, sizeof cs);
     if (f.fd >= 0) {
         State st{timestamp, {}, cs};
         std::memcpy(st.node, node, 6);
@@ -396,17 +455,21 @@ TAVRO_EXPORT int uuid_create_v1(tavro_uuid* uuid, int random_node) {
 }
 
 TAVRO_EXPORT int uuid_create_v4(tavro_uuid* uuid) {
-    const unsigned hi = true_random();
-    const unsigned lo = true_random();
-    uuid->time_low = static_cast<std::uint32_t>(hi << 16 | lo);
-    uuid->time_mid = static_cast<std::uint16_t>(true_random());
-    const unsigned thv = true_random();
-    uuid->clock_seq_low = static_cast<std::uint8_t>(true_random());
-    const unsigned csh = true_random();
-    for (unsigned char& b : uuid->node) b = static_cast<unsigned char>(true_random());
-    uuid->time_hi_and_version = static_cast<std::uint16_t>((thv & 0x0FFF) | 0x4000);
-    uuid->clock_seq_hi_and_reserved = static_cast<std::uint8_t>((csh & 0x3F) | 0x80);
+    unsigned char b[16];
+    tavro::random_bytes(b, sizeof b);
+    std::memcpy(uuid, b, sizeof b);
+    uuid->time_hi_and_version = static_cast<std::uint16_t>((uuid->time_hi_and_version & 0x0FFF) | 0x4000);
+    uuid->clock_seq_hi_and_reserved = static_cast<std::uint8_t>((uuid->clock_seq_hi_and_reserved & 0x3F) | 0x80);
     return 1;
+}
+
+void tavro::random_bytes(void* out, std::size_t n) {
+    const RandomSource source = random_source.load(std::memory_order_acquire);
+    (source ? source : system_random)(out, n);
+}
+
+tavro::RandomSource tavro::set_random_source(RandomSource source) {
+    return random_source.exchange(source, std::memory_order_acq_rel);
 }
 
 #include "tavro_check.h"
