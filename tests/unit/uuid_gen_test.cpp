@@ -501,3 +501,116 @@ TEST(UuidGen, ForkWhileAnotherThreadGenerates) {
     EXPECT_EQ(hung, 0);
     EXPECT_EQ(failed, 0);
 }
+
+namespace {
+
+extern "C" {
+ISC_LONG* intrandom(const ISC_LONG*, const ISC_LONG*);
+ISC_LONG* getrandom(const ISC_LONG*);
+double* doublerandom(const ISC_LONG*, const ISC_LONG*);
+double* f_rand();
+}
+
+std::string v4_text() {
+    char* r = uuid4();
+    std::string s(r, 36);
+    std::free(r);
+    return s;
+}
+
+// In a fresh process: version-4 UUIDs with every random function's first call in
+// between, and with rand() reseeded by someone else, never repeat.
+[[noreturn]] void v4_survives_reseeding() {
+    const ISC_LONG one = 1, million = 1000000;
+    std::vector<std::string> made;
+    auto batch = [&made] {
+        for (int i = 0; i < 4; ++i) made.push_back(v4_text());
+    };
+    batch();
+    std::free(intrandom(&one, &million));
+    batch();
+    std::free(getrandom(&million));
+    batch();
+    std::free(doublerandom(&one, &million));
+    batch();
+    std::free(f_rand());
+    batch();
+    for (int i = 0; i < 2; ++i) {
+        std::srand(1);
+        batch();
+    }
+    std::sort(made.begin(), made.end());
+    const bool repeated = std::adjacent_find(made.begin(), made.end()) != made.end();
+    if (repeated) std::fprintf(stderr, "a version-4 UUID came twice\n");
+    std::exit(repeated ? 1 : 0);
+}
+
+}  // namespace
+
+TEST(UuidGen, Version4SurvivesReseeding) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(v4_survives_reseeding(), testing::ExitedWithCode(0), "");
+}
+
+// Forked server processes make version-4 UUIDs, and version-1 first clock
+// sequences, apart from their parent and from each other.
+TEST(UuidGen, ForkedProcessesMakeTheirOwnRandomParts) {
+    StateDir d;
+    fs::remove(d.file());
+    tavro_uuid parent_v4;
+    uuid_create_v4(&parent_v4);  // the parent's random state is in use before the fork
+    // No state file and none can be made: the first clock sequence is random.
+    setenv("TMP", (d.dir / "missing").c_str(), 1);
+    auto make = [](std::vector<tavro_uuid>& out) {
+        for (int i = 0; i < 8; ++i) {
+            tavro_uuid u;
+            uuid_create_v4(&u);
+            out.push_back(u);
+        }
+        out.push_back(v1(1));
+    };
+    const std::vector<tavro_uuid> a = in_child(make), b = in_child(make);
+    std::vector<tavro_uuid> mine;
+    make(mine);
+    const std::vector<tavro_uuid>& own = mine;
+    ASSERT_EQ(a.size(), 9u);
+    ASSERT_EQ(b.size(), 9u);
+    std::vector<std::string> v4s;
+    for (const auto* v : {&a, &b, &own})
+        for (int i = 0; i < 8; ++i) v4s.emplace_back(reinterpret_cast<const char*>(&(*v)[i]), 16);
+    std::sort(v4s.begin(), v4s.end());
+    EXPECT_EQ(std::adjacent_find(v4s.begin(), v4s.end()), v4s.end()) << "two processes made the same version-4 UUID";
+    // A forked process keeps its parent's random node and draws a clock sequence
+    // of its own: three of 14 bits alike by chance is beyond any run.
+    EXPECT_TRUE(clock_seq_of(a[8]) != clock_seq_of(b[8]) || clock_seq_of(a[8]) != clock_seq_of(own[8]));
+    for (const auto* v : {&a, &b})
+        for (int i = 0; i < 8; ++i) {
+            EXPECT_EQ((*v)[i].time_hi_and_version >> 12, 4);
+            EXPECT_EQ((*v)[i].clock_seq_hi_and_reserved >> 6, 2);
+        }
+}
+
+// A version-4 UUID is the source's 16 bytes with the version and variant bits set.
+TEST(UuidGen, Version4IsSixteenRandomBytes) {
+    static unsigned char next = 0;
+    struct Scripted {
+        static void fill(void* out, std::size_t n) {
+            auto* p = static_cast<unsigned char*>(out);
+            for (std::size_t i = 0; i < n; ++i) p[i] = next++;
+        }
+    };
+    for (unsigned char start : {0x00, 0xF0, 0x5A}) {
+        next = start;
+        const tavro::RandomSource before = tavro::set_random_source(&Scripted::fill);
+        tavro_uuid u;
+        uuid_create_v4(&u);
+        tavro::set_random_source(before);
+        unsigned char want[16];
+        for (int i = 0; i < 16; ++i) want[i] = static_cast<unsigned char>(start + i);
+        tavro_uuid w;
+        std::memcpy(&w, want, 16);
+        w.time_hi_and_version = static_cast<std::uint16_t>((w.time_hi_and_version & 0x0FFF) | 0x4000);
+        w.clock_seq_hi_and_reserved = static_cast<std::uint8_t>((w.clock_seq_hi_and_reserved & 0x3F) | 0x80);
+        EXPECT_EQ(std::memcmp(&u, &w, 16), 0) << int(start);
+    }
+}
