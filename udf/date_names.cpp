@@ -254,15 +254,14 @@ std::tm zoned_time(const ISC_TIMESTAMP& ts) {
 
 constexpr int unix_epoch_day = 40587;  // 1970-01-01 as an engine day number
 
-// The text of one %s conversion with its flags and width, as strftime writes
-// numbers: the sign and digits, padded on the left to the width with zeros for the
-// flag 0, with blanks otherwise; the flag - pads nothing.
+// The text of one %s conversion with its flags and width, as glibc's strftime
+// writes it: the sign and digits, padded on the left to the width with zeros for
+// the flag 0 and with blanks otherwise (the flag - included).
 std::size_t seconds_text(long long seconds, char pad, long width, char* out, std::size_t room) {
     char digits[24];
     const int len = std::snprintf(digits, sizeof digits, "%lld", seconds);
     std::size_t n = 0;
-    if (pad != '-')
-        for (long i = len; i < width && n < room; ++i) out[n++] = pad == '0' ? '0' : ' ';
+    for (long i = len; i < width && n < room; ++i) out[n++] = pad == '0' ? '0' : ' ';
     for (int i = 0; i < len && n < room; ++i) out[n++] = digits[i];
     return n;
 }
