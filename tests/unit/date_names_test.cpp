@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <latch>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -222,7 +223,16 @@ TEST(DateNames, FormatsIgnoreOtherThreadsZones) {
             alone.push_back(lang_format(t, f, "fr"));
         }
     ZoneFor z("UTC");
-    constexpr int formatters = 12, clocks = 4, rounds = 3000;
+#if defined(__SANITIZE_THREAD__)
+    constexpr int rounds = 300;
+#else
+    constexpr int rounds = 3000;
+#endif
+    constexpr int formatters = 12, clocks = 4;
+    // The C library locks its zone state with a lock ThreadSanitizer cannot see;
+    // the clocks take one of ours among themselves, so only the formatters race
+    // with them.
+    std::mutex zone_lock;
     std::atomic<int> running{formatters}, differ{0};
     std::latch start(formatters + clocks);
     std::vector<std::thread> pool;
@@ -247,6 +257,7 @@ TEST(DateNames, FormatsIgnoreOtherThreadsZones) {
             std::time_t now = 1254060303 + i * 15000000;
             std::tm tm{};
             for (unsigned n = 0; running.load(std::memory_order_relaxed) > 0; ++n) {
+                std::lock_guard<std::mutex> hold(zone_lock);
                 if (i >= 2 && n % 64 == 0) {
                     setenv("TZ", zones[(n / 64 + static_cast<unsigned>(i)) % 4], 1);
                     tzset();
