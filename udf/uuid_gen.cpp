@@ -46,12 +46,16 @@ namespace {
 
 // ---- Random values and nodes -------------------------------------------------
 
-// The last resort when the kernel gives nothing (no getrandom and no readable
-// /dev/urandom, as in a bare chroot): MD5 of a counter, the clocks, the process
-// and thread and the system information. The counter never repeats within the
-// process; the clocks and process id set processes apart.
-void hashed_bytes(unsigned char* out, std::size_t n) {
-    static std::atomic<std::uint64_t> counter{0};
+// The last resort when the kernel gives nothing (a kernel without getrandom, or
+// a sandbox that forbids it, and no readable /dev/urandom): MD5 of a counter, the
+// clocks, the process and thread and the system information. The counter never
+// repeats within the process; the clocks and process id set processes apart.
+std::atomic<std::uint64_t> hash_counter{0};
+
+}  // namespace
+
+void tavro::hashed_random_bytes(void* p, std::size_t n) {
+    unsigned char* out = static_cast<unsigned char*>(p);
     while (n) {
         struct {
             std::uint64_t count;
@@ -62,7 +66,7 @@ void hashed_bytes(unsigned char* out, std::size_t n) {
             unsigned char info[16];
         } r;
         std::memset(&r, 0, sizeof r);
-        r.count = counter.fetch_add(1, std::memory_order_relaxed);
+        r.count = hash_counter.fetch_add(1, std::memory_order_relaxed);
         clock_gettime(CLOCK_REALTIME, &r.real);
         clock_gettime(CLOCK_MONOTONIC, &r.mono);
         r.pid = getpid();
@@ -78,11 +82,16 @@ void hashed_bytes(unsigned char* out, std::size_t n) {
     }
 }
 
+namespace {
+
+// Set once getrandom(2) has failed for good, so /dev/urandom is read at once.
+std::atomic<bool> no_getrandom{false};
+
 // getrandom(2) through syscall: the library's own SQL function getrandom takes the
 // name of the C library's wrapper.
 bool kernel_bytes(unsigned char* out, std::size_t n) {
 #ifdef SYS_getrandom
-    while (n) {
+    while (n && !no_getrandom.load(std::memory_order_relaxed)) {
         const long got = syscall(SYS_getrandom, out, n, 0);
         if (got > 0) {
             out += got;
@@ -90,7 +99,7 @@ bool kernel_bytes(unsigned char* out, std::size_t n) {
         } else if (got < 0 && errno == EINTR) {
             continue;
         } else {
-            break;
+            no_getrandom.store(true, std::memory_order_relaxed);
         }
     }
     if (n == 0) return true;
@@ -115,7 +124,7 @@ bool kernel_bytes(unsigned char* out, std::size_t n) {
 void system_random(void* out, std::size_t n) {
     const int saved = errno;
     unsigned char* p = static_cast<unsigned char*>(out);
-    if (!kernel_bytes(p, n)) hashed_bytes(p, n);
+    if (!kernel_bytes(p, n)) tavro::hashed_random_bytes(p, n);
     errno = saved;
 }
 

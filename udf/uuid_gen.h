@@ -39,6 +39,9 @@ void random_bytes(void* out, std::size_t n);
 // kernel. Returns the source that was in use.
 using RandomSource = void (*)(void* out, std::size_t n);
 RandomSource set_random_source(RandomSource source);
+// The last resort when the kernel gives no random bytes at all: a hash of a
+// counter, the clocks and the process, never the same twice in a process.
+void hashed_random_bytes(void* out, std::size_t n);
 }  // namespace tavro
 
 // The text forms, shared with their tests.

@@ -614,3 +614,28 @@ TEST(UuidGen, Version4IsSixteenRandomBytes) {
         EXPECT_EQ(std::memcmp(&u, &w, 16), 0) << int(start);
     }
 }
+
+// The last resort without the kernel's source never gives the same bytes twice,
+// neither in one process nor in a forked one.
+TEST(UuidGen, HashedFallbackNeverRepeats) {
+    auto make = [](std::vector<tavro_uuid>& out) {
+        for (int i = 0; i < 2000; ++i) {
+            tavro_uuid u;
+            tavro::hashed_random_bytes(&u, sizeof u);
+            out.push_back(u);
+        }
+    };
+    std::vector<tavro_uuid> all = in_child(make), mine;
+    ASSERT_EQ(all.size(), 2000u);
+    make(mine);
+    all.insert(all.end(), mine.begin(), mine.end());
+    std::vector<std::string> texts;
+    for (const tavro_uuid& u : all) texts.emplace_back(reinterpret_cast<const char*>(&u), 16);
+    // Odd lengths are filled whole too.
+    unsigned char a[37] = {}, b[37] = {};
+    tavro::hashed_random_bytes(a, sizeof a);
+    tavro::hashed_random_bytes(b, sizeof b);
+    EXPECT_NE(std::memcmp(a + 32, b + 32, 5), 0);
+    std::sort(texts.begin(), texts.end());
+    EXPECT_EQ(std::adjacent_find(texts.begin(), texts.end()), texts.end());
+}
