@@ -27,6 +27,7 @@
 #include <net/if.h>
 #include <netinet/in.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -121,10 +122,57 @@ bool kernel_bytes(unsigned char* out, std::size_t n) {
     return n == 0;
 }
 
+// A system call for every value would cost more than the rest of a UUID, so the
+// kernel's bytes come a page at a time into a pool that the kernel wipes in a
+// forked child (MADV_WIPEONFORK): a child never hands out what its parent holds,
+// however it was forked. Where the kernel cannot promise that, each value is a
+// system call of its own. The page's first 8 bytes hold the offset of the next
+// byte to hand out, 0 while it is empty (as a wiped page is).
+constexpr std::size_t pool_size = 4096, pool_start = 16, pool_largest_take = 64;
+std::mutex pool_lock;
+unsigned char* pool = nullptr;  // null when there is no pool
+std::once_flag pool_made;
+
+void set_fork_handlers();
+
+void make_pool() {
+#ifdef MADV_WIPEONFORK
+    void* p = mmap(nullptr, pool_size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) return;
+    if (madvise(p, pool_size, MADV_WIPEONFORK) != 0) {
+        munmap(p, pool_size);
+        return;
+    }
+    pool = static_cast<unsigned char*>(p);
+#endif
+}
+
+// n bytes from the pool, each handed out once; false when there is no pool or the
+// kernel gives nothing to fill it.
+bool pool_bytes(unsigned char* out, std::size_t n) {
+    std::call_once(pool_made, [] {
+        set_fork_handlers();
+        make_pool();
+    });
+    if (!pool || n > pool_largest_take) return false;
+    std::lock_guard<std::mutex> hold(pool_lock);
+    std::uint64_t next;
+    std::memcpy(&next, pool, sizeof next);
+    if (next < pool_start || next + n > pool_size) {
+        if (!kernel_bytes(pool + pool_start, pool_size - pool_start)) return false;
+        next = pool_start;
+    }
+    std::memcpy(out, pool + next, n);
+    std::memset(pool + next, 0, n);
+    next += n;
+    std::memcpy(pool, &next, sizeof next);
+    return true;
+}
+
 void system_random(void* out, std::size_t n) {
     const int saved = errno;
     unsigned char* p = static_cast<unsigned char*>(out);
-    if (!kernel_bytes(p, n)) tavro::hashed_random_bytes(p, n);
+    if (!pool_bytes(p, n) && !kernel_bytes(p, n)) tavro::hashed_random_bytes(p, n);
     errno = saved;
 }
 
@@ -189,17 +237,30 @@ int state_fd = -1;
 std::once_flag fork_handler_set;
 
 // A forked process is another server process: it takes a clock sequence of its
-// own. The generator is held across the fork, so the child never inherits it
-// locked by a thread that does not exist there.
-void before_fork() { generator.lock(); }
-void after_fork_in_parent() { generator.unlock(); }
+// own, and its random bytes are none of its parent's. The generator and the pool
+// (taken in that order, as uuid_create_v1 does) are held across the fork, so the
+// child never inherits them locked by a thread that does not exist there.
+void before_fork() {
+    generator.lock();
+    pool_lock.lock();
+}
+void after_fork_in_parent() {
+    pool_lock.unlock();
+    generator.unlock();
+}
 void forget_sequences() {
     for (NodeSeq& n : node_seqs) n.valid = false;
 }
 void after_fork_in_child() {
     forget_sequences();
     any_seq = false;
+    if (pool) std::memset(pool, 0, pool_size);  // wiped by the kernel already
+    pool_lock.unlock();
     generator.unlock();
+}
+
+void set_fork_handlers() {
+    std::call_once(fork_handler_set, [] { pthread_atfork(before_fork, after_fork_in_parent, after_fork_in_child); });
 }
 
 // The sequence slot of a node: the one that holds it, else a free one.
@@ -436,7 +497,7 @@ TAVRO_EXPORT int uuid_create_v1(tavro_uuid* uuid, int random_node) {
     unsigned char node[6];
     get_ieee_node_identifier(node, random_node);
 
-    std::call_once(fork_handler_set, [] { pthread_atfork(before_fork, after_fork_in_parent, after_fork_in_child); });
+    set_fork_handlers();
     std::lock_guard<std::mutex> hold(generator);
     bool set_back;
     const std::uint64_t timestamp = next_timestamp(time_last, &set_back);

@@ -639,3 +639,60 @@ TEST(UuidGen, HashedFallbackNeverRepeats) {
     std::sort(texts.begin(), texts.end());
     EXPECT_EQ(std::adjacent_find(texts.begin(), texts.end()), texts.end());
 }
+
+// A child forked without the fork handlers (_Fork runs none, as a raw clone would
+// not) still makes version-4 UUIDs of its own: the kernel wiped the pool of random
+// bytes that its parent had filled.
+TEST(UuidGen, ChildForkedWithoutHandlersDrawsApart) {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "fork is not supported under ThreadSanitizer";
+#endif
+    tavro_uuid first;
+    uuid_create_v4(&first);  // the parent's pool is full now
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t pid = _Fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        close(fds[0]);
+        tavro_uuid u[8];
+        for (tavro_uuid& x : u) uuid_create_v4(&x);
+        _exit(write(fds[1], u, sizeof u) == static_cast<ssize_t>(sizeof u) ? 0 : 1);
+    }
+    close(fds[1]);
+    tavro_uuid theirs[8], mine[8];
+    std::size_t got = 0;
+    for (ssize_t k; got < sizeof theirs && (k = read(fds[0], reinterpret_cast<char*>(theirs) + got, sizeof theirs - got)) > 0;)
+        got += static_cast<std::size_t>(k);
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_EQ(got, sizeof theirs);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    for (tavro_uuid& x : mine) uuid_create_v4(&x);
+    for (const tavro_uuid& t : theirs)
+        for (const tavro_uuid& m : mine) EXPECT_NE(std::memcmp(&t, &m, 16), 0) << "the child replayed its parent's bytes";
+}
+
+// Requests of any length are filled whole, small ones from the pool, long ones
+// straight from the kernel.
+TEST(UuidGen, RandomBytesOfAnyLength) {
+    for (std::size_t n : {1u, 2u, 16u, 63u, 64u, 65u, 1000u, 5000u}) {
+        std::vector<unsigned char> a(n + 8, 0), b(n + 8, 0);
+        tavro::random_bytes(a.data(), n);
+        tavro::random_bytes(b.data(), n);
+        if (n >= 8) {  // shorter ones may meet by chance
+            EXPECT_NE(a, b) << n;
+        }
+        // Nothing is written beyond the request.
+        for (std::size_t i = n; i < n + 8; ++i) EXPECT_EQ(a[i] | b[i], 0) << n;
+    }
+    // Over many draws every byte value comes up, each about equally often.
+    std::vector<long> counts(256, 0);
+    for (int i = 0; i < 4096; ++i) {
+        unsigned char x[16];
+        tavro::random_bytes(x, sizeof x);
+        for (unsigned char c : x) ++counts[c];
+    }
+    for (int v = 0; v < 256; ++v) EXPECT_TRUE(counts[v] > 150 && counts[v] < 370) << v << ": " << counts[v];
+}
