@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <atomic>
 #include <barrier>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -73,15 +74,18 @@ bool attach(const std::string& db, isc_db_handle* h) {
     return true;
 }
 
-bool run(isc_db_handle* h, const std::string& sql) {
+// The statements in one transaction: declaring some six hundred functions one
+// commit at a time would take longer than the test itself.
+bool run_all(isc_db_handle* h, const std::vector<std::string>& sqls) {
     ISC_STATUS_ARRAY st{};
     isc_tr_handle tr = 0;
     if (isc_start_transaction(st, &tr, 1, h, 0, nullptr)) return false;
-    if (isc_dsql_execute_immediate(st, h, &tr, 0, sql.c_str(), 3, nullptr)) {
-        std::cerr << "statement failed: " << sql.substr(0, 160) << "\n  " << message(st) << "\n";
-        isc_rollback_transaction(st, &tr);
-        return false;
-    }
+    for (const std::string& sql : sqls)
+        if (isc_dsql_execute_immediate(st, h, &tr, 0, sql.c_str(), 3, nullptr)) {
+            std::cerr << "statement failed: " << sql.substr(0, 160) << "\n  " << message(st) << "\n";
+            isc_rollback_transaction(st, &tr);
+            return false;
+        }
     return !isc_commit_transaction(st, &tr);
 }
 
@@ -184,8 +188,9 @@ int child(const std::string& work, const std::string& script, int p) {
         std::cerr << "create: " << message(st) << "\n";
         return 1;
     }
-    for (const std::string& s : statements(script))
-        if (!run(&h, s)) return 1;
+    const auto t0 = std::chrono::steady_clock::now();
+    if (!run_all(&h, statements(script))) return 1;
+    const auto t1 = std::chrono::steady_clock::now();
 
     std::vector<std::string> uuids;
     // A fresh process: version-4 UUIDs with each random function's first call in
@@ -203,6 +208,8 @@ int child(const std::string& work, const std::string& script, int p) {
 
     std::barrier start(threads + 2);
     std::atomic<int> formatting{threads}, mismatches{0}, failures{0};
+    const auto t2 = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point formats_done = t2;
     std::vector<std::vector<std::string>> made(threads);
     std::vector<std::thread> pool;
     for (int t = 0; t < threads; ++t)
@@ -212,7 +219,7 @@ int child(const std::string& work, const std::string& script, int p) {
             start.arrive_and_wait();
             if (!attached) {
                 ++failures;
-                --formatting;
+                if (--formatting == 0) formats_done = std::chrono::steady_clock::now();
                 start.arrive_and_wait();
                 return;
             }
@@ -239,7 +246,7 @@ int child(const std::string& work, const std::string& script, int p) {
                             }
                         }
             }
-            --formatting;
+            if (--formatting == 0) formats_done = std::chrono::steady_clock::now();
             start.arrive_and_wait();  // the formats are done everywhere
             for (int b = 0; b < uuid_batches; ++b) {
                 if (!fetch_all(&a, uuid_query(b), made[static_cast<std::size_t>(t)])) ++failures;
@@ -264,6 +271,12 @@ int child(const std::string& work, const std::string& script, int p) {
         });
     for (auto& th : pool) th.join();
     for (auto& th : clocks) th.join();
+    const auto t3 = std::chrono::steady_clock::now();
+    auto secs = [](auto a, auto b) { return std::chrono::duration<double>(b - a).count(); };
+    std::printf("process %d: declarations %.1f s, first calls and formats alone %.1f s, formats under load %.1f s, "
+                "UUIDs %.1f s\n",
+                p, secs(t0, t1), secs(t1, t2), secs(t2, formats_done), secs(formats_done, t3));
+    std::fflush(stdout);
     for (auto& v : made) uuids.insert(uuids.end(), v.begin(), v.end());
     isc_detach_database(st, &h);
 
