@@ -47,7 +47,8 @@ const char* const formats[] = {
     "%Z",
     "[%Z] [%z]",
     "%a %A %b %B %c %C %d %D %e %F %g %G %h %H %I %j %k %l %m %M %n %p %P %r %R %s %S %t %T %u %U %V %w %W %x %X "
-    "%y %Y %z %Z %% %Ec %EC %Ex %EX %Ey %EY %Od %Oe %OH %OI %Om %OM %OS %Ou %OU %OV %Ow %OW %Oy",
+    "%y %Y %z %Z %%",
+    "%Ec %EC %Ex %EX %Ey %EY %Od %Oe %OH %OI %Om %OM %OS %Ou %OU %OV %Ow %OW %Oy %Z",
     "%_5d %-d %05Y %^a %#Z %10Z %-10s %010s %_10s",
     "%Z %s %Z %z %Z",
 };
@@ -153,13 +154,15 @@ std::string fetch_one(isc_db_handle* h, const std::string& sql) {
     return fetch_all(h, sql, v) && v.size() == 1 ? v[0] : "ERROR";
 }
 
-// One number for all results of one formatter call over format_rows rows: any
-// row that differs changes it.
-std::string format_query(int fn, int fmt) {
+// One number for all results of one formatter call over format_rows rows (any
+// row that differs changes it), or with `shortest` the length of the shortest.
+std::string format_query(int fn, int fmt, bool shortest = false) {
     char call[1024];
     std::snprintf(call, sizeof call, functions[fn], formats[fmt]);
-    return "SELECT SUM(MOD(HASH(" + std::string(call) + "), 1000003)) || '/' || COUNT(*) FROM (SELECT FIRST " +
-           std::to_string(format_rows) + " a.rdb$type * 97 + b.rdb$type AS n FROM rdb$types a CROSS JOIN rdb$types b) a";
+    const std::string what = shortest ? "MIN(CHAR_LENGTH(" + std::string(call) + "))"
+                                      : "SUM(MOD(HASH(" + std::string(call) + "), 1000003)) || '/' || COUNT(*)";
+    return "SELECT " + what + " FROM (SELECT FIRST " + std::to_string(format_rows) +
+           " a.rdb$type * 97 + b.rdb$type AS n FROM rdb$types a CROSS JOIN rdb$types b) a";
 }
 
 std::string uuid_query(int batch) {
@@ -203,7 +206,15 @@ int child(const std::string& work, const std::string& script, int p) {
     constexpr int n_functions = static_cast<int>(std::size(functions)), n_formats = static_cast<int>(std::size(formats));
     std::vector<std::string> alone;
     for (int f = 0; f < n_functions; ++f)
-        for (int m = 0; m < n_formats; ++m) alone.push_back(fetch_one(&h, format_query(f, m)));
+        for (int m = 0; m < n_formats; ++m) {
+            alone.push_back(fetch_one(&h, format_query(f, m)));
+            // Every format fits: an empty text would compare equal whatever happened.
+            const std::string shortest = fetch_one(&h, format_query(f, m, true));
+            if (shortest == "ERROR" || std::atoi(shortest.c_str()) <= 0) {
+                std::cerr << "format '" << formats[m] << "' gave a text of " << shortest << " characters alone\n";
+                return 1;
+            }
+        }
     if (std::count(alone.begin(), alone.end(), "ERROR")) return 1;
 
     std::barrier start(threads + 2);
