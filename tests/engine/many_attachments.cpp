@@ -181,6 +181,11 @@ bool random_call(isc_db_handle* h, int k) {
 
 // One child: a server process with `threads` attachments.
 int child(const std::string& work, const std::string& script, int p) {
+    // Half the servers run in a zone of their own (a POSIX rule, which needs no
+    // zone file), the others in the machine's: the formatters' text must not
+    // depend on it. A zone read from a file (/etc/localtime) is what lets another
+    // thread's localtime_r rewrite the zone names while a formatter reads them.
+    if (p % 2) setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
     const std::string db = work + "/p" + std::to_string(p) + ".fdb";
     std::filesystem::remove(db);
     ISC_STATUS_ARRAY st{};
@@ -202,6 +207,16 @@ int child(const std::string& work, const std::string& script, int p) {
     for (int k = 0; k < 4; ++k)
         if (!random_call(&h, k) || !fetch_all(&h, uuid_query(k + 1), uuids)) return 1;
 
+    // A TIMESTAMP carries no zone: it is formatted at offset zero, named UTC.
+    int mismatches_alone = 0;
+    const std::string zone = fetch_one(&h,
+        "SELECT datetostr(TIMESTAMP '2009-09-27 14:05:03', '%Z %z %s') || '|' || "
+        "datetostrlang(TIMESTAMP '2009-09-27 14:05:03', '%A %Z %z %s', 'de') FROM rdb$database");
+    if (zone != "UTC +0000 1254060303|Sonntag UTC +0000 1254060303") {
+        std::cerr << "process " << p << ": the zone conversions gave " << zone << "\n";
+        ++mismatches_alone;
+    }
+
     // Each format alone.
     constexpr int n_functions = static_cast<int>(std::size(functions)), n_formats = static_cast<int>(std::size(formats));
     std::vector<std::string> alone;
@@ -218,7 +233,7 @@ int child(const std::string& work, const std::string& script, int p) {
     if (std::count(alone.begin(), alone.end(), "ERROR")) return 1;
 
     std::barrier start(threads + 2);
-    std::atomic<int> formatting{threads}, mismatches{0}, failures{0};
+    std::atomic<int> formatting{threads}, mismatches{mismatches_alone}, failures{0};
     const auto t2 = std::chrono::steady_clock::now();
     std::chrono::steady_clock::time_point formats_done = t2;
     std::vector<std::vector<std::string>> made(threads);

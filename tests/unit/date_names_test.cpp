@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <ctime>
+#include <iterator>
 #include <latch>
 #include <mutex>
 #include <string>
@@ -135,6 +136,11 @@ TEST(DateNames, EnglishForms) {
 
 namespace {
 
+// Zones as POSIX TZ rules, which need no zone files: Central European, US
+// Eastern, India, Lord Howe (half-hour summer time).
+const char* const zones[] = {"UTC0", "CET-1CEST,M3.5.0,M10.5.0/3", "EST5EDT,M3.2.0,M11.1.0", "IST-5:30",
+                             "<+1030>-10:30<+11>-11,M10.1.0,M4.1.0"};
+
 // The process's TZ for a test's length, then the one before.
 struct ZoneFor {
     std::string before;
@@ -172,7 +178,7 @@ TEST(DateNames, DatetostrZoneIsUtcAtOffsetZero) {
         {ts(2009, 9, 27, 0, 0, 1), "%-s|%_5s|%05s|%-5s|%Es|%Os|%%s|%%%s", "1254009601|1254009601|1254009601|1254009601|1254009601|1254009601|%s|%1254009601"},
         {ts(1970, 1, 1, 0, 0, 42), "%5s|%_5s|%05s|%-5s|%^#3s|%0_4s|%_04s", "   42|   42|00042|   42| 42|  42|0042"},
     };
-    for (const char* zone : {"UTC", "Europe/Berlin", "America/New_York", "Australia/Lord_Howe"}) {
+    for (const char* zone : zones) {
         ZoneFor z(zone);
         for (const auto& c : cases) {
             EXPECT_EQ(text(datetostr(&c.t, c.format)), c.want) << zone << " " << c.format << " " << show(c.t);
@@ -184,7 +190,7 @@ TEST(DateNames, DatetostrZoneIsUtcAtOffsetZero) {
 // Under TZ=UTC strftime's own %s (through mktime) agrees with the counted one, for
 // every flag, width and modifier, and the room still limits the whole text.
 TEST(DateNames, DatetostrSecondsAsStrftimeWritesThem) {
-    ZoneFor z("UTC");
+    ZoneFor z("UTC0");
     const ISC_TIMESTAMP stamps[] = {sunday, ts(1970, 1, 1), ts(1969, 12, 31, 23, 59, 59), ts(1901, 12, 14, 3, 2, 1),
                                     ts(2100, 2, 28, 23, 0, 0)};
     const char* const formats[] = {"%s",    "%-s",    "%_s",  "%0s",   "%12s",   "%-12s", "%_12s", "%012s",
@@ -222,7 +228,7 @@ TEST(DateNames, FormatsIgnoreOtherThreadsZones) {
             alone.push_back(text(datetostr(&t, f)));
             alone.push_back(lang_format(t, f, "fr"));
         }
-    ZoneFor z("UTC");
+    ZoneFor z("UTC0");
 #if defined(__SANITIZE_THREAD__)
     constexpr int rounds = 300;
 #else
@@ -250,7 +256,6 @@ TEST(DateNames, FormatsIgnoreOtherThreadsZones) {
             --running;
         });
     // Two threads convert to local time, two also switch the zone.
-    const char* const zones[] = {"UTC", "Europe/Berlin", "America/New_York", "Asia/Kolkata"};
     for (int i = 0; i < clocks; ++i)
         pool.emplace_back([&, i] {
             start.arrive_and_wait();
@@ -259,7 +264,7 @@ TEST(DateNames, FormatsIgnoreOtherThreadsZones) {
             for (unsigned n = 0; running.load(std::memory_order_relaxed) > 0; ++n) {
                 std::lock_guard<std::mutex> hold(zone_lock);
                 if (i >= 2 && n % 64 == 0) {
-                    setenv("TZ", zones[(n / 64 + static_cast<unsigned>(i)) % 4], 1);
+                    setenv("TZ", zones[(n / 64 + static_cast<unsigned>(i)) % std::size(zones)], 1);
                     tzset();
                 }
                 localtime_r(&now, &tm);
