@@ -12,6 +12,12 @@
 // sequence of their own: switching nodes changes the clock sequence, as RFC 4122
 // asks for a changed node, without taking a new one from the file at every switch
 // (which would soon wrap the 14 bits and meet a sequence another process holds).
+//
+// Every random value of the library (version-4 UUIDs, the random node, a first
+// clock sequence without a state file, the random-number functions) comes from
+// the kernel's random source through random_bytes below: nothing is seeded, so
+// nothing can be replayed by a reseed, shared by a forked child or rewound by
+// another user of the C library's rand().
 #ifndef _FILE_OFFSET_BITS
 #define _FILE_OFFSET_BITS 64
 #endif
@@ -130,7 +136,8 @@ bool kernel_bytes(unsigned char* out, std::size_t n) {
 // byte to hand out, 0 while it is empty (as a wiped page is).
 constexpr std::size_t pool_size = 4096, pool_start = 16, pool_largest_take = 64;
 std::mutex pool_lock;
-unsigned char* pool = nullptr;  // null when there is no pool
+unsigned char* pool = nullptr;  // null when there is no pool; never unmapped, as
+                                // a thread may still draw while the process ends
 std::once_flag pool_made;
 
 void set_fork_handlers();
