@@ -239,6 +239,88 @@ ShortMonth short_month(const char* name, bool french) {
 
 bool is_french_code(const char* lang) { return std::strcmp(lang, "fr") == 0; }
 
+// A TIMESTAMP carries no zone: it is formatted as the time it shows, at offset
+// zero, named UTC. With the zone fields filled in, strftime never reads the C
+// library's zone names (which another thread's localtime_r rewrites while this one
+// formats), and %s is counted here instead of by strftime's mktime, which would
+// take the time as local under the process's TZ.
+std::tm zoned_time(const ISC_TIMESTAMP& ts) {
+    std::tm t = decode_timestamp(ts);
+    t.tm_isdst = 0;
+    t.tm_gmtoff = 0;
+    t.tm_zone = "UTC";
+    return t;
+}
+
+constexpr int unix_epoch_day = 40587;  // 1970-01-01 as an engine day number
+
+// The text of one %s conversion with its flags and width, as glibc's strftime
+// writes it: the sign and digits, padded on the left to the width with zeros for
+// the flag 0 and with blanks otherwise (the flag - included).
+std::size_t seconds_text(long long seconds, char pad, long width, char* out, std::size_t room) {
+    char digits[24];
+    const int len = std::snprintf(digits, sizeof digits, "%lld", seconds);
+    std::size_t n = 0;
+    for (long i = len; i < width && n < room; ++i) out[n++] = pad == '0' ? '0' : ' ';
+    for (int i = 0; i < len && n < room; ++i) out[n++] = digits[i];
+    return n;
+}
+
+// strftime of ts into r (strftime_room bytes; empty when the text does not fit),
+// each %s replaced first by its number. False when memory runs out.
+bool format_timestamp(char* r, const ISC_TIMESTAMP& ts, const char* format) {
+    const std::tm t = zoned_time(ts);
+    if (!std::strstr(format, "s")) {
+        if (std::strftime(r, strftime_room, format, &t) == 0) r[0] = '\0';
+        return true;
+    }
+    const long long seconds = (static_cast<long long>(ts.timestamp_date) - unix_epoch_day) * 86400 +
+                              static_cast<long long>(ts.timestamp_time / 10000);
+    // The numbers are literal text of the result: once they alone fill the room,
+    // the whole text cannot fit.
+    const std::size_t len = std::strlen(format);
+    char* rewritten = static_cast<char*>(std::malloc(len + strftime_room + 1));
+    if (!rewritten) return false;
+    std::size_t out = 0, numbers = 0;
+    bool fits = true;
+    for (std::size_t i = 0; i < len && fits;) {
+        if (format[i] != '%') {
+            rewritten[out++] = format[i++];
+            continue;
+        }
+        std::size_t j = i + 1;
+        char pad = 0;
+        while (format[j] && std::strchr("_-0^#", format[j])) {
+            if (format[j] == '_' || format[j] == '-' || format[j] == '0') pad = format[j];
+            ++j;
+        }
+        long width = -1;
+        if (format[j] >= '0' && format[j] <= '9') {
+            width = 0;
+            for (; format[j] >= '0' && format[j] <= '9'; ++j)
+                if (width <= static_cast<long>(strftime_room)) width = width * 10 + (format[j] - '0');
+        }
+        if (format[j] == 'E' || format[j] == 'O') ++j;
+        if (format[j] == 's') {
+            const std::size_t n = seconds_text(seconds, pad, width, rewritten + out, strftime_room - numbers);
+            out += n;
+            numbers += n;
+            fits = numbers < strftime_room;
+            i = j + 1;
+        } else {
+            // Any other conversion, %% included, stays for strftime.
+            const std::size_t end = format[j] ? j + 1 : j;
+            std::memcpy(rewritten + out, format + i, end - i);
+            out += end - i;
+            i = end;
+        }
+    }
+    rewritten[out] = '\0';
+    if (!fits || std::strftime(r, strftime_room, rewritten, &t) == 0) r[0] = '\0';
+    std::free(rewritten);
+    return true;
+}
+
 char* name_result(const char* name, std::size_t max_len) {
     std::size_t len = std::strlen(name);
     return text_result(name, len < max_len ? len : max_len);
@@ -391,10 +473,12 @@ TAVRO_EXPORT char* cmonthshort(const ISC_TIMESTAMP* ts) { return cmonthshortlang
 
 TAVRO_EXPORT char* datetostr(const ISC_TIMESTAMP* ts, const char* format) {
     if (any_null(ts, format)) return nullptr;
-    const std::tm t = decode_timestamp(*ts);
     char* r = result_block<char>();
     if (!r) return nullptr;
-    if (std::strftime(r, strftime_room, format, &t) == 0) r[0] = '\0';
+    if (!format_timestamp(r, *ts, format)) {
+        std::free(r);
+        return nullptr;
+    }
     return r;
 }
 
@@ -404,14 +488,16 @@ TAVRO_EXPORT char* datetostr(const ISC_TIMESTAMP* ts, const char* format) {
 // is cut there.
 TAVRO_EXPORT char* datetostrlang(const ISC_TIMESTAMP* ts, const char* format, const char* lang) {
     if (any_null(ts, format, lang)) return nullptr;
-    const std::tm t = decode_timestamp(*ts);
     const int n = decode_language(lang);
     if (n < 0) return text_result(unknown);
     const bool french = is_french_code(lang);
 
     char* r = result_block<char>();
     if (!r) return nullptr;
-    if (std::strftime(r, strftime_room, format, &t) == 0) r[0] = '\0';
+    if (!format_timestamp(r, *ts, format)) {
+        std::free(r);
+        return nullptr;
+    }
 
     Work w(r);
     for (int i = 0; i < 7; ++i) {

@@ -1,41 +1,23 @@
-// Random numbers from the system's process-wide generator (rand, seeded by srand),
-// which every user in the server process shares. Each function seeds it once, at
-// its own first call, from the time of day and the process id.
+// Random numbers. Each draw is 31 bits from the kernel's random source, the
+// range of the C library's rand(), so the scaling below is that of rand() draws;
+// the library neither seeds nor draws from rand(), whose one process-wide
+// sequence any other user could reseed, rewind or share.
 #include "tavro_udf.h"
+#include "uuid_gen.h"
 
-#include <unistd.h>
-
-#include <atomic>
 #include <cmath>
-#include <cstdlib>
-#include <ctime>
+#include <cstdint>
 
 using namespace tavro;
 
 namespace {
 
-static_assert(RAND_MAX == 2147483647, "the scaling below expects 31-bit draws");
-// Lock-free, so the markers need neither libatomic nor a lock.
-static_assert(std::atomic<std::time_t>::is_always_lock_free);
-
-// The seeding markers, 0 until their function's first call. They are atomic
-// because engine threads make first calls concurrently; the exchange lets exactly
-// one of them seed. glibc's rand and srand serialise on a lock of their own.
-std::atomic<std::time_t> intrandom_t{0};
-std::atomic<std::time_t> getrandom_t{0};
-std::atomic<std::time_t> doublerandom_t{0};
-std::atomic<std::time_t> f_rand_t{0};
-
-void seed_once(std::atomic<std::time_t>& t) {
-    if (t.load(std::memory_order_acquire) != 0) return;
-    std::time_t now = std::time(nullptr);
-    if (now == 0) now = 1;  // the marker must read as set afterwards
-    std::time_t unset = 0;
-    if (t.compare_exchange_strong(unset, now, std::memory_order_acq_rel))
-        std::srand(static_cast<unsigned>(now) + static_cast<unsigned>(getpid()));
+// r from 0 to 2^31 - 1, uniform.
+unsigned long long draw() {
+    std::uint32_t w;
+    random_bytes(&w, sizeof w);
+    return w >> 1;
 }
-
-unsigned long long draw() { return static_cast<unsigned long long>(std::rand()); }
 
 constexpr unsigned long long one_draw_span = 1ULL << 31;
 
@@ -70,7 +52,6 @@ long double fraction(long long span) {
 TAVRO_EXPORT ISC_LONG* intrandom(const ISC_LONG* low, const ISC_LONG* high) {
     if (any_null(low, high)) return nullptr;
     const long long span = span_of(*low, *high);
-    seed_once(intrandom_t);
     // Lies between low and high inclusive whichever way round they are.
     return value_result<ISC_LONG>(static_cast<ISC_LONG>(*low + scaled(span)));
 }
@@ -78,14 +59,12 @@ TAVRO_EXPORT ISC_LONG* intrandom(const ISC_LONG* low, const ISC_LONG* high) {
 TAVRO_EXPORT ISC_LONG* getrandom(const ISC_LONG* n) {
     if (!n) return nullptr;
     const long long span = static_cast<long long>(*n) + 1;
-    seed_once(getrandom_t);
     return value_result<ISC_LONG>(static_cast<ISC_LONG>(scaled(span)));
 }
 
 TAVRO_EXPORT double* doublerandom(const ISC_LONG* low, const ISC_LONG* high) {
     if (any_null(low, high)) return nullptr;
     const long long span = span_of(*low, *high);
-    seed_once(doublerandom_t);
     double v = static_cast<double>(span * fraction(span) + *low);
     // Rounding to double can reach the open end high + 1 when the bounds are large
     // and the span small (above 2^22 the spacing of doubles exceeds 2^-31).
@@ -95,7 +74,6 @@ TAVRO_EXPORT double* doublerandom(const ISC_LONG* low, const ISC_LONG* high) {
 }
 
 TAVRO_EXPORT double* f_rand() {
-    seed_once(f_rand_t);
     return value_result<double>(static_cast<double>(draw()) / 2147483647.0);
 }
 

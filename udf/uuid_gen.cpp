@@ -12,6 +12,12 @@
 // sequence of their own: switching nodes changes the clock sequence, as RFC 4122
 // asks for a changed node, without taking a new one from the file at every switch
 // (which would soon wrap the 14 bits and meet a sequence another process holds).
+//
+// Every random value of the library (version-4 UUIDs, the random node, a first
+// clock sequence without a state file, the random-number functions) comes from
+// the kernel's random source through random_bytes below: nothing is seeded, so
+// nothing can be replayed by a reseed, shared by a forked child or rewound by
+// another user of the C library's rand().
 #ifndef _FILE_OFFSET_BITS
 #define _FILE_OFFSET_BITS 64
 #endif
@@ -27,12 +33,15 @@
 #include <net/if.h>
 #include <netinet/in.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysinfo.h>
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -44,31 +53,145 @@ namespace {
 
 // ---- Random values and nodes -------------------------------------------------
 
-std::once_flag seeded;
+// The last resort when the kernel gives nothing (a kernel without getrandom, or
+// a sandbox that forbids it, and no readable /dev/urandom): MD5 of a counter, the
+// clocks, the process and thread and the system information. The counter never
+// repeats within the process; the clocks and process id set processes apart.
+std::atomic<std::uint64_t> hash_counter{0};
 
-// 16 bits from the system's process-wide generator, seeded once from the clock.
-// The process id is mixed in so that server processes started within the same
-// 100 microseconds do not draw the same sequence.
-unsigned true_random() {
-    std::call_once(seeded, [] {
-        std::uint64_t t;
-        get_system_time(&t);
-        t >>= 10;
-        const unsigned seed = static_cast<unsigned>(t ^ (t >> 32)) ^ (static_cast<unsigned>(getpid()) * 2654435761u);
-        std::srand(seed);
-    });
-    return static_cast<unsigned>(std::rand()) & 0xFFFFu;
+}  // namespace
+
+void tavro::hashed_random_bytes(void* p, std::size_t n) {
+    unsigned char* out = static_cast<unsigned char*>(p);
+    while (n) {
+        struct {
+            std::uint64_t count;
+            timespec real, mono;
+            pid_t pid;
+            pthread_t thread;
+            const void* stack;
+            unsigned char info[16];
+        } r;
+        std::memset(&r, 0, sizeof r);
+        r.count = hash_counter.fetch_add(1, std::memory_order_relaxed);
+        clock_gettime(CLOCK_REALTIME, &r.real);
+        clock_gettime(CLOCK_MONOTONIC, &r.mono);
+        r.pid = getpid();
+        r.thread = pthread_self();
+        r.stack = &r;
+        get_random_info(r.info);
+        unsigned char d[16];
+        md5(reinterpret_cast<const unsigned char*>(&r), static_cast<std::uint32_t>(sizeof r), d);
+        const std::size_t k = n < sizeof d ? n : sizeof d;
+        std::memcpy(out, d, k);
+        out += k;
+        n -= k;
+    }
 }
+
+namespace {
+
+// Set once getrandom(2) has failed for good, so /dev/urandom is read at once.
+std::atomic<bool> no_getrandom{false};
+
+// getrandom(2) through syscall: the library's own SQL function getrandom takes the
+// name of the C library's wrapper.
+bool kernel_bytes(unsigned char* out, std::size_t n) {
+#ifdef SYS_getrandom
+    while (n && !no_getrandom.load(std::memory_order_relaxed)) {
+        const long got = syscall(SYS_getrandom, out, n, 0);
+        if (got > 0) {
+            out += got;
+            n -= static_cast<std::size_t>(got);
+        } else if (got < 0 && errno == EINTR) {
+            continue;
+        } else {
+            no_getrandom.store(true, std::memory_order_relaxed);
+        }
+    }
+    if (n == 0) return true;
+#endif
+    const int fd = open("/dev/urandom", O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return false;
+    while (n) {
+        const ssize_t got = read(fd, out, n);
+        if (got > 0) {
+            out += got;
+            n -= static_cast<std::size_t>(got);
+        } else if (got < 0 && errno == EINTR) {
+            continue;
+        } else {
+            break;
+        }
+    }
+    close(fd);
+    return n == 0;
+}
+
+// A system call for every value would cost more than the rest of a UUID, so the
+// kernel's bytes come a page at a time into a pool that the kernel wipes in a
+// forked child (MADV_WIPEONFORK): a child never hands out what its parent holds,
+// however it was forked. Where the kernel cannot promise that, each value is a
+// system call of its own. The page's first 8 bytes hold the offset of the next
+// byte to hand out, 0 while it is empty (as a wiped page is).
+constexpr std::size_t pool_size = 4096, pool_start = 16, pool_largest_take = 64;
+std::mutex pool_lock;
+unsigned char* pool = nullptr;  // null when there is no pool; never unmapped, as
+                                // a thread may still draw while the process ends
+std::once_flag pool_made;
+
+void set_fork_handlers();
+
+void make_pool() {
+#ifdef MADV_WIPEONFORK
+    void* p = mmap(nullptr, pool_size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) return;
+    if (madvise(p, pool_size, MADV_WIPEONFORK) != 0) {
+        munmap(p, pool_size);
+        return;
+    }
+    pool = static_cast<unsigned char*>(p);
+#endif
+}
+
+// n bytes from the pool, each handed out once; false when there is no pool or the
+// kernel gives nothing to fill it.
+bool pool_bytes(unsigned char* out, std::size_t n) {
+    std::call_once(pool_made, [] {
+        set_fork_handlers();
+        make_pool();
+    });
+    if (!pool || n > pool_largest_take) return false;
+    std::lock_guard<std::mutex> hold(pool_lock);
+    std::uint64_t next;
+    std::memcpy(&next, pool, sizeof next);
+    if (next < pool_start || next + n > pool_size) {
+        if (!kernel_bytes(pool + pool_start, pool_size - pool_start)) return false;
+        next = pool_start;
+    }
+    std::memcpy(out, pool + next, n);
+    std::memset(pool + next, 0, n);
+    next += n;
+    std::memcpy(pool, &next, sizeof next);
+    return true;
+}
+
+void system_random(void* out, std::size_t n) {
+    const int saved = errno;
+    unsigned char* p = static_cast<unsigned char*>(out);
+    if (!pool_bytes(p, n) && !kernel_bytes(p, n)) tavro::hashed_random_bytes(p, n);
+    errno = saved;
+}
+
+std::atomic<tavro::RandomSource> random_source{nullptr};
 
 std::once_flag rand_node_settled, real_node_settled;
 unsigned char rand_node[6];
 unsigned char real_node[6];
 
 void settle_rand_node() {
-    unsigned char seed[16];
-    get_random_info(seed);
-    seed[0] |= 0x80;  // the mark of a random node
-    std::memcpy(rand_node, seed, 6);
+    tavro::random_bytes(rand_node, 6);
+    rand_node[0] |= 0x80;  // the mark of a random node
 }
 
 void settle_real_node() {
@@ -121,17 +244,30 @@ int state_fd = -1;
 std::once_flag fork_handler_set;
 
 // A forked process is another server process: it takes a clock sequence of its
-// own. The generator is held across the fork, so the child never inherits it
-// locked by a thread that does not exist there.
-void before_fork() { generator.lock(); }
-void after_fork_in_parent() { generator.unlock(); }
+// own, and its random bytes are none of its parent's. The generator and the pool
+// (taken in that order, as uuid_create_v1 does) are held across the fork, so the
+// child never inherits them locked by a thread that does not exist there.
+void before_fork() {
+    generator.lock();
+    pool_lock.lock();
+}
+void after_fork_in_parent() {
+    pool_lock.unlock();
+    generator.unlock();
+}
 void forget_sequences() {
     for (NodeSeq& n : node_seqs) n.valid = false;
 }
 void after_fork_in_child() {
     forget_sequences();
     any_seq = false;
+    if (pool) std::memset(pool, 0, pool_size);  // wiped by the kernel already
+    pool_lock.unlock();
     generator.unlock();
+}
+
+void set_fork_handlers() {
+    std::call_once(fork_handler_set, [] { pthread_atfork(before_fork, after_fork_in_parent, after_fork_in_child); });
 }
 
 // The sequence slot of a node: the one that holds it, else a free one.
@@ -270,7 +406,7 @@ std::uint16_t allocate_clock_seq(std::uint64_t timestamp, const unsigned char* n
     else if (any_seq)
         cs = static_cast<std::uint16_t>(last_seq + 1);  // set back, or the other node
     else
-        cs = static_cast<std::uint16_t>(true_random());
+        tavro::random_bytes(&cs, sizeof cs);
     if (f.fd >= 0) {
         State st{timestamp, {}, cs};
         std::memcpy(st.node, node, 6);
@@ -368,7 +504,7 @@ TAVRO_EXPORT int uuid_create_v1(tavro_uuid* uuid, int random_node) {
     unsigned char node[6];
     get_ieee_node_identifier(node, random_node);
 
-    std::call_once(fork_handler_set, [] { pthread_atfork(before_fork, after_fork_in_parent, after_fork_in_child); });
+    set_fork_handlers();
     std::lock_guard<std::mutex> hold(generator);
     bool set_back;
     const std::uint64_t timestamp = next_timestamp(time_last, &set_back);
@@ -396,17 +532,21 @@ TAVRO_EXPORT int uuid_create_v1(tavro_uuid* uuid, int random_node) {
 }
 
 TAVRO_EXPORT int uuid_create_v4(tavro_uuid* uuid) {
-    const unsigned hi = true_random();
-    const unsigned lo = true_random();
-    uuid->time_low = static_cast<std::uint32_t>(hi << 16 | lo);
-    uuid->time_mid = static_cast<std::uint16_t>(true_random());
-    const unsigned thv = true_random();
-    uuid->clock_seq_low = static_cast<std::uint8_t>(true_random());
-    const unsigned csh = true_random();
-    for (unsigned char& b : uuid->node) b = static_cast<unsigned char>(true_random());
-    uuid->time_hi_and_version = static_cast<std::uint16_t>((thv & 0x0FFF) | 0x4000);
-    uuid->clock_seq_hi_and_reserved = static_cast<std::uint8_t>((csh & 0x3F) | 0x80);
+    unsigned char b[16];
+    tavro::random_bytes(b, sizeof b);
+    std::memcpy(uuid, b, sizeof b);
+    uuid->time_hi_and_version = static_cast<std::uint16_t>((uuid->time_hi_and_version & 0x0FFF) | 0x4000);
+    uuid->clock_seq_hi_and_reserved = static_cast<std::uint8_t>((uuid->clock_seq_hi_and_reserved & 0x3F) | 0x80);
     return 1;
+}
+
+void tavro::random_bytes(void* out, std::size_t n) {
+    const RandomSource source = random_source.load(std::memory_order_acquire);
+    (source ? source : system_random)(out, n);
+}
+
+tavro::RandomSource tavro::set_random_source(RandomSource source) {
+    return random_source.exchange(source, std::memory_order_acq_rel);
 }
 
 #include "tavro_check.h"

@@ -4,6 +4,7 @@
 
 #include "tavro_udf.h"
 
+#include <cstddef>
 #include <cstdint>
 
 // The binary UUID with the RFC 4122 fields, multi-byte fields in native order.
@@ -27,6 +28,21 @@ TAVRO_EXPORT void get_ieee_node_identifier(unsigned char* node, int random_node)
 TAVRO_EXPORT int get_mac_address(unsigned char* node);
 TAVRO_EXPORT unsigned char* get_random_info(unsigned char* seed);
 TAVRO_EXPORT void get_system_time(std::uint64_t* timestamp);
+
+// Random bytes for every random value of the library (version-4 UUIDs, the random
+// node and first clock sequence, the random-number functions): from the kernel's
+// source, getrandom(2), else /dev/urandom, so no seeding can be replayed, forked
+// or rewound by another user of a generator. Safe from any thread.
+namespace tavro {
+void random_bytes(void* out, std::size_t n);
+// Replaces the source, for tests that need known draws; nullptr restores the
+// kernel. Returns the source that was in use.
+using RandomSource = void (*)(void* out, std::size_t n);
+RandomSource set_random_source(RandomSource source);
+// The last resort when the kernel gives no random bytes at all: a hash of a
+// counter, the clocks and the process, never the same twice in a process.
+void hashed_random_bytes(void* out, std::size_t n);
+}  // namespace tavro
 
 // The text forms, shared with their tests.
 TAVRO_EXPORT int check_uuid(const char* text);

@@ -3,7 +3,15 @@
 #include "standin.h"
 #include "date_names.h"
 
+#include <atomic>
+#include <cstdlib>
+#include <ctime>
+#include <iterator>
+#include <latch>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 using namespace standin;
 
@@ -124,6 +132,147 @@ TEST(DateNames, EnglishForms) {
         {cmonthlong, ts(2009, 9, 1), "September"}, {cmonthshort, ts(2009, 9, 1), "Sep"},
     };
     for (const auto& c : cases) EXPECT_EQ(text(c.f(&c.t)), c.want) << show(c.t);
+}
+
+namespace {
+
+// Zones as POSIX TZ rules, which need no zone files: Central European, US
+// Eastern, India, Lord Howe (half-hour summer time).
+const char* const zones[] = {"UTC0", "CET-1CEST,M3.5.0,M10.5.0/3", "EST5EDT,M3.2.0,M11.1.0", "IST-5:30",
+                             "<+1030>-10:30<+11>-11,M10.1.0,M4.1.0"};
+
+// The process's TZ for a test's length, then the one before.
+struct ZoneFor {
+    std::string before;
+    bool had;
+    explicit ZoneFor(const char* tz) : had(std::getenv("TZ") != nullptr) {
+        if (had) before = std::getenv("TZ");
+        setenv("TZ", tz, 1);
+        tzset();
+    }
+    ~ZoneFor() {
+        if (had) setenv("TZ", before.c_str(), 1);
+        else unsetenv("TZ");
+        tzset();
+    }
+};
+
+}  // namespace
+
+// A TIMESTAMP has no zone: it is formatted at offset zero, named UTC, whatever the
+// process's zone; %s counts its seconds from 1970-01-01 00:00 as UTC.
+TEST(DateNames, DatetostrZoneIsUtcAtOffsetZero) {
+    const struct {
+        ISC_TIMESTAMP t;
+        const char* format;
+        const char* want;
+    } cases[] = {
+        {sunday, "%Z %z", "UTC +0000"},
+        {sunday, "[%Z] [%z] %#Z %^Z %6Z", "[UTC] [+0000] utc UTC    UTC"},
+        {sunday, "%s", "1254060303"},
+        {ts(2009, 1, 5, 14, 5, 3, 9999), "%s %Z", "1231164303 UTC"},  // fraction dropped
+        {ts(1970, 1, 1), "%s", "0"},
+        {ts(1969, 12, 31, 23, 59, 59), "%s", "-1"},
+        {ts(1858, 11, 17), "%s", "-3506716800"},
+        {ts(9999, 12, 31, 23, 59, 59), "%s", "253402300799"},
+        {ts(2009, 9, 27, 0, 0, 1), "%-s|%_5s|%05s|%-5s|%Es|%Os|%%s|%%%s", "1254009601|1254009601|1254009601|1254009601|1254009601|1254009601|%s|%1254009601"},
+        {ts(1970, 1, 1, 0, 0, 42), "%5s|%_5s|%05s|%-5s|%^#3s|%0_4s|%_04s", "   42|   42|00042|   42| 42|  42|0042"},
+    };
+    for (const char* zone : zones) {
+        ZoneFor z(zone);
+        for (const auto& c : cases) {
+            EXPECT_EQ(text(datetostr(&c.t, c.format)), c.want) << zone << " " << c.format << " " << show(c.t);
+            EXPECT_EQ(lang_format(c.t, c.format, "de"), c.want) << zone << " " << c.format;
+        }
+    }
+}
+
+// Under TZ=UTC strftime's own %s (through mktime) agrees with the counted one, for
+// every flag, width and modifier, and the room still limits the whole text.
+TEST(DateNames, DatetostrSecondsAsStrftimeWritesThem) {
+    ZoneFor z("UTC0");
+    const ISC_TIMESTAMP stamps[] = {sunday, ts(1970, 1, 1), ts(1969, 12, 31, 23, 59, 59), ts(1901, 12, 14, 3, 2, 1),
+                                    ts(2100, 2, 28, 23, 0, 0)};
+    const char* const formats[] = {"%s",    "%-s",    "%_s",  "%0s",   "%12s",   "%-12s", "%_12s", "%012s",
+                                   "%^s",   "%#s",    "%Es",  "%Os",   "%_-3s",  "%-_3s", "%0_3s", "%3",
+                                   "%",     "x%s%sy", "%%s",  "%%%s%", "%E",     "%5E",   "%-Ez", "%1s",
+                                   "%s%Z"};
+    for (const ISC_TIMESTAMP& t : stamps)
+        for (const char* f : formats) {
+            std::tm tm{};
+            isc_decode_timestamp(&t, &tm);
+            tm.tm_zone = "UTC";
+            char want[300];
+            if (std::strftime(want, 255, f, &tm) == 0) want[0] = '\0';
+            EXPECT_EQ(text(datetostr(&t, f)), want) << f << " " << show(t);
+        }
+    // The numbers count toward the room: 17 of 10 digits and 4 blanks make 238.
+    const std::string many = repeat("%s    ", 17);
+    EXPECT_EQ(text(datetostr(&sunday, (many + "%s").c_str())).size(), 248u);
+    EXPECT_EQ(text(datetostr(&sunday, (many + "%s%s").c_str())), "");
+    EXPECT_EQ(text(datetostr(&sunday, repeat("%s", 25).c_str())).size(), 250u);
+    EXPECT_EQ(text(datetostr(&sunday, repeat("%s", 26).c_str())), "");
+    EXPECT_EQ(text(datetostr(&sunday, repeat("%s", 3000).c_str())), "");
+    EXPECT_EQ(text(datetostr(&sunday, (repeat("%300s", 1)).c_str())), "");
+}
+
+// The formatters read no zone state of the process: while other threads convert
+// times to local time and change TZ, every format gives the text it gives alone.
+TEST(DateNames, FormatsIgnoreOtherThreadsZones) {
+    const char* const formats[] = {"%Z", "[%Z] [%z]", "%c %Z %s", "%a %A %b %B %d %H %j %U %W %V %G %x %X %z %Z %%",
+                                   "%#Z %^Z %10Z %s %-10s"};
+    const ISC_TIMESTAMP stamps[] = {sunday, ts(2009, 1, 5, 1, 2, 3), ts(1970, 7, 1, 12, 0, 0)};
+    std::vector<std::string> alone;
+    for (const char* f : formats)
+        for (const ISC_TIMESTAMP& t : stamps) {
+            alone.push_back(text(datetostr(&t, f)));
+            alone.push_back(lang_format(t, f, "fr"));
+        }
+    ZoneFor z("UTC0");
+#if defined(__SANITIZE_THREAD__)
+    constexpr int rounds = 300;
+#else
+    constexpr int rounds = 3000;
+#endif
+    constexpr int formatters = 12, clocks = 4;
+    // The C library locks its zone state with a lock ThreadSanitizer cannot see;
+    // the clocks take one of ours among themselves, so only the formatters race
+    // with them.
+    std::mutex zone_lock;
+    std::atomic<int> running{formatters}, differ{0};
+    std::latch start(formatters + clocks);
+    std::vector<std::thread> pool;
+    for (int i = 0; i < formatters; ++i)
+        pool.emplace_back([&] {
+            start.arrive_and_wait();
+            for (int r = 0; r < rounds; ++r) {
+                std::size_t k = 0;
+                for (const char* f : formats)
+                    for (const ISC_TIMESTAMP& t : stamps) {
+                        if (text(datetostr(&t, f)) != alone[k++]) ++differ;
+                        if (lang_format(t, f, "fr") != alone[k++]) ++differ;
+                    }
+            }
+            --running;
+        });
+    // Two threads convert to local time, two also switch the zone.
+    for (int i = 0; i < clocks; ++i)
+        pool.emplace_back([&, i] {
+            start.arrive_and_wait();
+            std::time_t now = 1254060303 + i * 15000000;
+            std::tm tm{};
+            for (unsigned n = 0; running.load(std::memory_order_relaxed) > 0; ++n) {
+                std::lock_guard<std::mutex> hold(zone_lock);
+                if (i >= 2 && n % 64 == 0) {
+                    setenv("TZ", zones[(n / 64 + static_cast<unsigned>(i)) % std::size(zones)], 1);
+                    tzset();
+                }
+                localtime_r(&now, &tm);
+                now += 3600;
+            }
+        });
+    for (std::thread& t : pool) t.join();
+    EXPECT_EQ(differ.load(), 0) << "results differed from the single-thread ones";
 }
 
 TEST(DateNames, Datetostr) {

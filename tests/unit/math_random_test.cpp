@@ -1,11 +1,15 @@
-// Random numbers. The generator is the process-wide rand(); after each function's
-// first call has seeded it, srand() makes the draws known, so the scaling is
-// checked exactly. Seeding itself is checked in a fresh child process.
+// Random numbers. Each draw r is 31 bits of the library's random source; a
+// scripted source makes the draws known, so the scaling is checked exactly. That
+// the functions leave the C library's rand() alone, and that processes draw apart,
+// is checked in fresh child processes.
 #include "standin.h"
+#include "uuid_gen.h"
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
+#include <cstring>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -29,29 +33,39 @@ ISC_LONG grand(ISC_LONG n) { return *take(getrandom(&n)); }
 double drand(ISC_LONG low, ISC_LONG high) { return *take(doublerandom(&low, &high)); }
 double frand() { return *take(f_rand()); }
 
-// Spends every function's first call, which seeds the generator, so that a
-// following srand() fixes what the next calls draw.
-void spend_first_calls() {
-    irand(1, 2);
-    grand(1);
-    drand(1, 2);
-    frand();
-}
+// Makes the next draws r[0], r[1], ... (each 0 to 2^31 - 1, repeated from the
+// start when spent) while it lives.
+class Draws {
+public:
+    explicit Draws(std::vector<long long> r) {
+        script() = std::move(r);
+        next() = 0;
+        before_ = tavro::set_random_source(&source);
+    }
+    ~Draws() { tavro::set_random_source(before_); }
+    Draws(const Draws&) = delete;
+    Draws& operator=(const Draws&) = delete;
 
-// Seeds in which the draw at the given position (counted from 1) is 0 or RAND_MAX.
-struct Known {
-    unsigned seed;
-    int position;
-    long draw;
+private:
+    static std::vector<long long>& script() {
+        static std::vector<long long> s;
+        return s;
+    }
+    static std::size_t& next() {
+        static std::size_t n = 0;
+        return n;
+    }
+    // A draw keeps the top 31 of the 32 bits it takes; the low bit is set so it
+    // must be dropped.
+    static void source(void* out, std::size_t n) {
+        ASSERT_EQ(n, 4u);
+        const std::uint32_t w = static_cast<std::uint32_t>(script()[next()++ % script().size()]) << 1 | 1u;
+        std::memcpy(out, &w, 4);
+    }
+    tavro::RandomSource before_;
 };
-constexpr Known draw_max{515371, 441, RAND_MAX};
-constexpr Known draw_zero{546552, 836, 0};
 
-// Positions the generator so that the next draw is k.draw.
-void before(const Known& k) {
-    std::srand(k.seed);
-    for (int i = 1; i < k.position; ++i) std::rand();
-}
+constexpr long long rand_max = 2147483647;
 
 constexpr long long two31 = 1LL << 31;
 
@@ -68,12 +82,15 @@ TEST(MathRandom, NullArgumentGivesNull) {
 
 // Each call takes one draw r and scales it by span * r * 2^-31.
 TEST(MathRandom, OneDrawScaledByTheSpan) {
-    spend_first_calls();
-    for (unsigned seed : {1u, 7u, 2009u, 4000000000u}) {
-        std::srand(seed);
-        long long r[10];
-        for (long long& x : r) x = std::rand();
-        std::srand(seed);
+    const std::vector<long long> sets[] = {
+        {1804289383, 846930886, 1681692777, 1714636915, 1957747793, 424238335, 719885386, 1649760492, 596516649,
+         1189641421},
+        {0, 1, 2, 3, 4, 5, 6, 7, 8, 9},
+        {rand_max, rand_max - 1, rand_max, rand_max, rand_max, rand_max, rand_max, rand_max, rand_max, rand_max},
+        {1073741824, 357913942, 1431655765, 1022611260, 715827883, 1431655766, 2147483646, 1789569706, 65536, 214748364},
+    };
+    for (const std::vector<long long>& r : sets) {
+        Draws d(r);
         EXPECT_EQ(grand(INT_MAX), r[0]);
         EXPECT_EQ(irand(0, INT_MAX), r[1]);
         EXPECT_EQ(irand(1, 6), 1 + 6 * r[2] / two31);
@@ -91,25 +108,19 @@ TEST(MathRandom, OneDrawScaledByTheSpan) {
 // A span of more than 2^31 values (high - low + 1 beyond INTEGER) takes a second
 // draw, so odd and even offsets are both reachable.
 TEST(MathRandom, WideSpansTakeASecondDraw) {
-    spend_first_calls();
-    std::srand(99);
-    long long r[4];
-    for (long long& x : r) x = std::rand();
-    std::srand(99);
-    // Span 2^32: offset 2 * r_a + (r_b >= 2^30).
-    EXPECT_EQ(irand(INT_MIN, INT_MAX), INT_MIN + 2 * r[0] + (r[1] >> 30));
-    EXPECT_EQ(grand(INT_MAX), r[2]);  // the next call takes the next draw
+    {
+        const std::vector<long long> r = {1365180540, 1540383426, 304089172, 1303455736};
+        Draws d(r);
+        // Span 2^32: offset 2 * r_a + (r_b >= 2^30).
+        EXPECT_EQ(irand(INT_MIN, INT_MAX), INT_MIN + 2 * r[0] + (r[1] >> 30));
+        EXPECT_EQ(grand(INT_MAX), r[2]);  // the next call takes the next draw
+    }
     bool parity[2] = {false, false};
     for (int i = 0; i < 200; ++i) parity[irand(INT_MIN, INT_MAX) & 1] = true;
     EXPECT_TRUE(parity[0] && parity[1]);
 }
 
 TEST(MathRandom, ExtremeDrawsStayInRange) {
-    spend_first_calls();
-    for (const Known& k : {draw_max, draw_zero}) {
-        before(k);
-        ASSERT_EQ(std::rand(), k.draw) << "glibc's generator changed; find new seeds";
-    }
     struct Case {
         const char* what;
         double (*call)();
@@ -130,9 +141,11 @@ TEST(MathRandom, ExtremeDrawsStayInRange) {
          std::nextafter(big - 1, big), big},
     };
     for (const Case& c : cases) {
-        before(draw_max);
-        EXPECT_EQ(c.call(), c.at_max) << c.what << " at RAND_MAX";
-        before(draw_zero);
+        {
+            Draws d({rand_max});
+            EXPECT_EQ(c.call(), c.at_max) << c.what << " at 2^31 - 1";
+        }
+        Draws d({0});
         EXPECT_EQ(c.call(), c.at_zero) << c.what << " at 0";
     }
 }
@@ -219,44 +232,50 @@ TEST(MathRandom, OneToSixIsUniform) {
 
 namespace {
 
-// In a fresh process: each function's first call seeds the generator with the time
-// of day plus the process id, whatever seeded it before; later calls do not.
-[[noreturn]] void first_calls_seed_from_time_and_pid() {
-    const unsigned pid = static_cast<unsigned>(getpid());
-    struct Fn {
-        const char* name;
-        long long (*draw)();  // the call, mapped back to its draw
-    };
-    const Fn fns[] = {
-        {"getrandom", [] { return static_cast<long long>(grand(INT_MAX)); }},
-        {"intrandom", [] { return static_cast<long long>(irand(0, INT_MAX)); }},
-        {"doublerandom", [] { return static_cast<long long>(drand(0, INT_MAX)); }},
-        {"f_rand", [] { return std::llround(frand() * 2147483647.0); }},
-    };
-    int failures = 0;
-    for (const Fn& f : fns) {
-        std::srand(1);  // an earlier seeding by someone else
-        const std::time_t t0 = std::time(nullptr);
-        const long long v = f.draw();
-        const std::time_t t1 = std::time(nullptr);
-        bool from_clock = false;
-        for (std::time_t t = t0; t <= t1 && !from_clock; ++t) {
-            std::srand(static_cast<unsigned>(t) + pid);
-            from_clock = std::rand() == v;
-        }
-        if (!from_clock) {
-            std::fprintf(stderr, "%s: first call did not seed from time + pid\n", f.name);
-            ++failures;
-        }
-        std::srand(4242);
-        const long long expected = std::rand();
-        std::srand(4242);
-        if (f.draw() != expected) {
-            std::fprintf(stderr, "%s: second call seeded again\n", f.name);
-            ++failures;
-        }
+// In a fresh process: the functions neither seed nor draw from the C library's
+// rand(), whose sequence belongs to whoever else seeded it.
+[[noreturn]] void leave_rand_alone() {
+    std::srand(4242);
+    int expected[8];
+    for (int& e : expected) e = std::rand();
+    std::srand(4242);
+    for (int i = 0; i < 3; ++i) {  // the first calls and later ones
+        grand(INT_MAX);
+        irand(0, INT_MAX);
+        irand(INT_MIN, INT_MAX);
+        drand(0, INT_MAX);
+        frand();
     }
+    int failures = 0;
+    for (int e : expected) failures += std::rand() != e;
+    if (failures) std::fprintf(stderr, "the functions moved rand()'s sequence\n");
     std::exit(failures ? 1 : 0);
+}
+
+// The draws of n calls of getrandom(INT_MAX) in a forked child, or empty.
+std::vector<long long> child_draws(int n) {
+    int fds[2];
+    if (pipe(fds) != 0) return {};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        for (int i = 0; i < n; ++i) {
+            const long long v = grand(INT_MAX);
+            if (write(fds[1], &v, sizeof v) != static_cast<ssize_t>(sizeof v)) _exit(1);
+        }
+        _exit(0);
+    }
+    close(fds[1]);
+    std::vector<long long> out(static_cast<std::size_t>(n));
+    std::size_t got = 0;
+    for (ssize_t k; got < out.size() * sizeof(long long) &&
+                    (k = read(fds[0], reinterpret_cast<char*>(out.data()) + got, out.size() * sizeof(long long) - got)) > 0;)
+        got += static_cast<std::size_t>(k);
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (got != out.size() * sizeof(long long) || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
+    return out;
 }
 
 // In a fresh process, so the threads race for every first call too.
@@ -295,14 +314,27 @@ namespace {
 }  // namespace
 
 // "threadsafe" runs each death-test statement in a re-executed test binary, so the
-// library's seeding markers start unset there.
-TEST(MathRandomProcess, FirstCallsSeedFromTimeAndPid) {
+// functions make their first calls there.
+TEST(MathRandomProcess, LeavesTheCLibrarysRandAlone) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(first_calls_seed_from_time_and_pid(), testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(leave_rand_alone(), testing::ExitedWithCode(0), "");
 }
 
-// The seeding markers are atomic and glibc's rand() and srand() take a lock of their
-// own, so concurrent calls share no unsynchronised state.
+// A forked server process draws apart from its parent, and two children from
+// each other: 8 draws of 31 bits alike by chance is beyond any run.
+TEST(MathRandomProcess, ForkedProcessesDrawApart) {
+    for (int i = 0; i < 4; ++i) grand(INT_MAX);  // the parent's first calls come before the fork
+    const std::vector<long long> a = child_draws(8), b = child_draws(8);
+    std::vector<long long> own;
+    for (int i = 0; i < 8; ++i) own.push_back(grand(INT_MAX));
+    ASSERT_EQ(a.size(), 8u);
+    ASSERT_EQ(b.size(), 8u);
+    EXPECT_NE(a, b);
+    EXPECT_NE(a, own);
+    EXPECT_NE(b, own);
+}
+
+// The draws share no state between threads but the source's atomic pointer.
 TEST(MathRandomProcess, CallsFromManyThreads) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(calls_from_many_threads(), testing::ExitedWithCode(0), "");

@@ -501,3 +501,198 @@ TEST(UuidGen, ForkWhileAnotherThreadGenerates) {
     EXPECT_EQ(hung, 0);
     EXPECT_EQ(failed, 0);
 }
+
+namespace {
+
+extern "C" {
+ISC_LONG* intrandom(const ISC_LONG*, const ISC_LONG*);
+ISC_LONG* getrandom(const ISC_LONG*);
+double* doublerandom(const ISC_LONG*, const ISC_LONG*);
+double* f_rand();
+}
+
+std::string v4_text() {
+    char* r = uuid4();
+    std::string s(r, 36);
+    std::free(r);
+    return s;
+}
+
+// In a fresh process: version-4 UUIDs with every random function's first call in
+// between, and with rand() reseeded by someone else, never repeat.
+[[noreturn]] void v4_survives_reseeding() {
+    const ISC_LONG one = 1, million = 1000000;
+    std::vector<std::string> made;
+    auto batch = [&made] {
+        for (int i = 0; i < 4; ++i) made.push_back(v4_text());
+    };
+    batch();
+    std::free(intrandom(&one, &million));
+    batch();
+    std::free(getrandom(&million));
+    batch();
+    std::free(doublerandom(&one, &million));
+    batch();
+    std::free(f_rand());
+    batch();
+    for (int i = 0; i < 2; ++i) {
+        std::srand(1);
+        batch();
+    }
+    std::sort(made.begin(), made.end());
+    const bool repeated = std::adjacent_find(made.begin(), made.end()) != made.end();
+    if (repeated) std::fprintf(stderr, "a version-4 UUID came twice\n");
+    std::exit(repeated ? 1 : 0);
+}
+
+}  // namespace
+
+TEST(UuidGen, Version4SurvivesReseeding) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(v4_survives_reseeding(), testing::ExitedWithCode(0), "");
+}
+
+// Forked server processes make version-4 UUIDs, and version-1 first clock
+// sequences, apart from their parent and from each other.
+TEST(UuidGen, ForkedProcessesMakeTheirOwnRandomParts) {
+    StateDir d;
+    fs::remove(d.file());
+    tavro_uuid parent_v4;
+    uuid_create_v4(&parent_v4);  // the parent's random state is in use before the fork
+    // No state file and none can be made: the first clock sequence is random.
+    setenv("TMP", (d.dir / "missing").c_str(), 1);
+    auto make = [](std::vector<tavro_uuid>& out) {
+        for (int i = 0; i < 8; ++i) {
+            tavro_uuid u;
+            uuid_create_v4(&u);
+            out.push_back(u);
+        }
+        out.push_back(v1(1));
+    };
+    const std::vector<tavro_uuid> a = in_child(make), b = in_child(make);
+    std::vector<tavro_uuid> mine;
+    make(mine);
+    const std::vector<tavro_uuid>& own = mine;
+    ASSERT_EQ(a.size(), 9u);
+    ASSERT_EQ(b.size(), 9u);
+    std::vector<std::string> v4s;
+    for (const auto* v : {&a, &b, &own})
+        for (int i = 0; i < 8; ++i) v4s.emplace_back(reinterpret_cast<const char*>(&(*v)[i]), 16);
+    std::sort(v4s.begin(), v4s.end());
+    EXPECT_EQ(std::adjacent_find(v4s.begin(), v4s.end()), v4s.end()) << "two processes made the same version-4 UUID";
+    // A forked process keeps its parent's random node and draws a clock sequence
+    // of its own: three of 14 bits alike by chance is beyond any run.
+    EXPECT_TRUE(clock_seq_of(a[8]) != clock_seq_of(b[8]) || clock_seq_of(a[8]) != clock_seq_of(own[8]));
+    for (const auto* v : {&a, &b})
+        for (int i = 0; i < 8; ++i) {
+            EXPECT_EQ((*v)[i].time_hi_and_version >> 12, 4);
+            EXPECT_EQ((*v)[i].clock_seq_hi_and_reserved >> 6, 2);
+        }
+}
+
+// A version-4 UUID is the source's 16 bytes with the version and variant bits set.
+TEST(UuidGen, Version4IsSixteenRandomBytes) {
+    static unsigned char next = 0;
+    struct Scripted {
+        static void fill(void* out, std::size_t n) {
+            auto* p = static_cast<unsigned char*>(out);
+            for (std::size_t i = 0; i < n; ++i) p[i] = next++;
+        }
+    };
+    for (unsigned char start : {0x00, 0xF0, 0x5A}) {
+        next = start;
+        const tavro::RandomSource before = tavro::set_random_source(&Scripted::fill);
+        tavro_uuid u;
+        uuid_create_v4(&u);
+        tavro::set_random_source(before);
+        unsigned char want[16];
+        for (int i = 0; i < 16; ++i) want[i] = static_cast<unsigned char>(start + i);
+        tavro_uuid w;
+        std::memcpy(&w, want, 16);
+        w.time_hi_and_version = static_cast<std::uint16_t>((w.time_hi_and_version & 0x0FFF) | 0x4000);
+        w.clock_seq_hi_and_reserved = static_cast<std::uint8_t>((w.clock_seq_hi_and_reserved & 0x3F) | 0x80);
+        EXPECT_EQ(std::memcmp(&u, &w, 16), 0) << int(start);
+    }
+}
+
+// The last resort without the kernel's source never gives the same bytes twice,
+// neither in one process nor in a forked one.
+TEST(UuidGen, HashedFallbackNeverRepeats) {
+    auto make = [](std::vector<tavro_uuid>& out) {
+        for (int i = 0; i < 2000; ++i) {
+            tavro_uuid u;
+            tavro::hashed_random_bytes(&u, sizeof u);
+            out.push_back(u);
+        }
+    };
+    std::vector<tavro_uuid> all = in_child(make), mine;
+    ASSERT_EQ(all.size(), 2000u);
+    make(mine);
+    all.insert(all.end(), mine.begin(), mine.end());
+    std::vector<std::string> texts;
+    for (const tavro_uuid& u : all) texts.emplace_back(reinterpret_cast<const char*>(&u), 16);
+    // Odd lengths are filled whole too.
+    unsigned char a[37] = {}, b[37] = {};
+    tavro::hashed_random_bytes(a, sizeof a);
+    tavro::hashed_random_bytes(b, sizeof b);
+    EXPECT_NE(std::memcmp(a + 32, b + 32, 5), 0);
+    std::sort(texts.begin(), texts.end());
+    EXPECT_EQ(std::adjacent_find(texts.begin(), texts.end()), texts.end());
+}
+
+// A child forked without the fork handlers (_Fork runs none, as a raw clone would
+// not) still makes version-4 UUIDs of its own: the kernel wiped the pool of random
+// bytes that its parent had filled.
+TEST(UuidGen, ChildForkedWithoutHandlersDrawsApart) {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "fork is not supported under ThreadSanitizer";
+#endif
+    tavro_uuid first;
+    uuid_create_v4(&first);  // the parent's pool is full now
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t pid = _Fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        close(fds[0]);
+        tavro_uuid u[8];
+        for (tavro_uuid& x : u) uuid_create_v4(&x);
+        _exit(write(fds[1], u, sizeof u) == static_cast<ssize_t>(sizeof u) ? 0 : 1);
+    }
+    close(fds[1]);
+    tavro_uuid theirs[8], mine[8];
+    std::size_t got = 0;
+    for (ssize_t k; got < sizeof theirs && (k = read(fds[0], reinterpret_cast<char*>(theirs) + got, sizeof theirs - got)) > 0;)
+        got += static_cast<std::size_t>(k);
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_EQ(got, sizeof theirs);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    for (tavro_uuid& x : mine) uuid_create_v4(&x);
+    for (const tavro_uuid& t : theirs)
+        for (const tavro_uuid& m : mine) EXPECT_NE(std::memcmp(&t, &m, 16), 0) << "the child replayed its parent's bytes";
+}
+
+// Requests of any length are filled whole, small ones from the pool, long ones
+// straight from the kernel.
+TEST(UuidGen, RandomBytesOfAnyLength) {
+    for (std::size_t n : {1u, 2u, 16u, 63u, 64u, 65u, 1000u, 5000u}) {
+        std::vector<unsigned char> a(n + 8, 0), b(n + 8, 0);
+        tavro::random_bytes(a.data(), n);
+        tavro::random_bytes(b.data(), n);
+        if (n >= 8) {  // shorter ones may meet by chance
+            EXPECT_NE(a, b) << n;
+        }
+        // Nothing is written beyond the request.
+        for (std::size_t i = n; i < n + 8; ++i) EXPECT_EQ(a[i] | b[i], 0) << n;
+    }
+    // Over many draws every byte value comes up, each about equally often.
+    std::vector<long> counts(256, 0);
+    for (int i = 0; i < 4096; ++i) {
+        unsigned char x[16];
+        tavro::random_bytes(x, sizeof x);
+        for (unsigned char c : x) ++counts[c];
+    }
+    for (int v = 0; v < 256; ++v) EXPECT_TRUE(counts[v] > 150 && counts[v] < 370) << v << ": " << counts[v];
+}
