@@ -262,9 +262,7 @@ TAVRO_EXPORT ISC_TIMESTAMP* uuid1comprtimestamp(const char* text) { return v1_ti
 // The same instants in UTC, for callers that put them into a time zone of their own
 // (the UDR form on an engine with session time zones).
 TAVRO_EXPORT ISC_TIMESTAMP* intern_uuid1timestamp_utc(const char* text) { return v1_timestamp(text, false, true); }
-TAVRO_EXPORT ISC_TIMESTAMP* intern_uuid1comprtimestamp_utc(const char* text) {
-    return v1_timestamp(text, true, true);
-}
+TAVRO_EXPORT ISC_TIMESTAMP* intern_uuid1comprtimestamp_utc(const char* text) { return v1_timestamp(text, true, true); }
 
 TAVRO_EXPORT char* uuid1macmac(const char* text) {
     if (!text || !check_uuid(text) || text[14] != '1') return nullptr;

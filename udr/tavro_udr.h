@@ -336,12 +336,13 @@ private:
 #ifdef SQL_TIMESTAMP_TZ
         Firebird::IUtil* util = context->getMaster()->getUtilInterface();
         if (!engine_has_time_zones(declared, util)) return;
-        Firebird::IMetadataBuilder* b = declared->getBuilder(status);
-        zone_message(status, b);
-        IMessageMetadata* m = b->getMetadata(status);
-        b->release();
-        result_ = field(status, m, 0, SQL_TIMESTAMP_TZ);
-        m->release();
+        auto release_builder = [](Firebird::IMetadataBuilder* b) { b->release(); };
+        std::unique_ptr<Firebird::IMetadataBuilder, decltype(release_builder)> b(declared->getBuilder(status),
+                                                                                 release_builder);
+        zone_message(status, b.get());
+        auto release = [](IMessageMetadata* m) { m->release(); };
+        std::unique_ptr<IMessageMetadata, decltype(release)> m(b->getMetadata(status), release);
+        result_ = field(status, m.get(), 0, SQL_TIMESTAMP_TZ);
         ISC_TIMESTAMP_TZ probe{};
         util->encodeTimeStampTz(status, &probe, 2000, 1, 1, 0, 0, 0, 0, "+00:00");
         utc_zone_ = probe.time_zone;
@@ -396,7 +397,8 @@ private:
             store(call.status(), out, &v);
         } else {
             typename R::ret r;
-            if constexpr (has_utc_twin<Fn>) r = zoned_ ? UtcTwin<Fn>::fn(std::get<I>(a).ptr...) : Fn(std::get<I>(a).ptr...);
+            if constexpr (has_utc_twin<Fn>)
+                r = zoned_ ? UtcTwin<Fn>::fn(std::get<I>(a).ptr...) : Fn(std::get<I>(a).ptr...);
             else r = Fn(std::get<I>(a).ptr...);
             // The block is freed whatever happens after the call.
             std::unique_ptr<void, void (*)(void*)> block(static_cast<void*>(r), std::free);
