@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <iterator>
 #include <utility>
 
@@ -217,6 +219,22 @@ constexpr const char* unknown = "???";
 // strftime's room in datetostr and datetostrlang, terminator included.
 constexpr std::size_t strftime_room = 255;
 
+// strftime's %z, %Z and %s read the zone fields of the broken-down time, which the
+// decoder leaves at zero (%z would say +0000, %Z the standard-time name in summer
+// too, %s would be an hour off then). They are set as the server process's zone
+// has them at that local time; the fields strftime prints stay as they are.
+void set_zone_fields(std::tm& t, const char* format) {
+    if (!std::strpbrk(format, "zZs")) return;
+    std::tm probe = t;
+    probe.tm_isdst = -1;
+    probe.tm_wday = 7;  // mktime sets it only when it succeeds
+    std::mktime(&probe);
+    if (probe.tm_wday == 7) return;
+    t.tm_isdst = probe.tm_isdst;
+    t.tm_gmtoff = probe.tm_gmtoff;
+    t.tm_zone = probe.tm_zone;
+}
+
 const char* day_name(const char* const* table, int lang, const std::tm& t) {
     return lang < 0 ? unknown : table[lang * 7 + t.tm_wday];
 }
@@ -391,7 +409,8 @@ TAVRO_EXPORT char* cmonthshort(const ISC_TIMESTAMP* ts) { return cmonthshortlang
 
 TAVRO_EXPORT char* datetostr(const ISC_TIMESTAMP* ts, const char* format) {
     if (any_null(ts, format)) return nullptr;
-    const std::tm t = decode_timestamp(*ts);
+    std::tm t = decode_timestamp(*ts);
+    set_zone_fields(t, format);
     char* r = result_block<char>();
     if (!r) return nullptr;
     if (std::strftime(r, strftime_room, format, &t) == 0) r[0] = '\0';
@@ -404,9 +423,10 @@ TAVRO_EXPORT char* datetostr(const ISC_TIMESTAMP* ts, const char* format) {
 // is cut there.
 TAVRO_EXPORT char* datetostrlang(const ISC_TIMESTAMP* ts, const char* format, const char* lang) {
     if (any_null(ts, format, lang)) return nullptr;
-    const std::tm t = decode_timestamp(*ts);
+    std::tm t = decode_timestamp(*ts);
     const int n = decode_language(lang);
     if (n < 0) return text_result(unknown);
+    set_zone_fields(t, format);
     const bool french = is_french_code(lang);
 
     char* r = result_block<char>();

@@ -126,6 +126,26 @@ TEST(DateNames, EnglishForms) {
     for (const auto& c : cases) EXPECT_EQ(text(c.f(&c.t)), c.want) << show(c.t);
 }
 
+// The zone directives describe the server process's zone at that local time, in
+// summer and in winter; the other fields are printed as the value holds them.
+TEST(DateNames, DatetostrZoneDirectives) {
+    setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
+    tzset();
+    const ISC_TIMESTAMP summer = ts(2020, 6, 1, 12, 0, 0), winter = ts(2020, 1, 1, 12, 0, 0);
+    EXPECT_EQ(text(datetostr(&summer, "%H:%M %z %Z %s")), "12:00 +0200 CEST 1591005600");
+    EXPECT_EQ(text(datetostr(&winter, "%H:%M %z %Z %s")), "12:00 +0100 CET 1577876400");
+    EXPECT_EQ(lang_format(summer, "%A %z %Z", "de"), "Montag +0200 CEST");
+    EXPECT_EQ(lang_format(winter, "%B %z %Z %s", "fr"), "Janvier +0100 CET 1577876400");
+    // 02:30 on the morning summer time begins does not exist; the text keeps it.
+    const ISC_TIMESTAMP gap = ts(2020, 3, 29, 2, 30, 0);
+    EXPECT_EQ(text(datetostr(&gap, "%H:%M")), "02:30");
+    setenv("TZ", "<+0130>-1:30", 1);
+    tzset();
+    EXPECT_EQ(text(datetostr(&summer, "%z %Z %s")), "+0130 +0130 1591007400");
+    unsetenv("TZ");
+    tzset();
+}
+
 TEST(DateNames, Datetostr) {
     const ISC_TIMESTAMP t = ts(2009, 3, 5, 4, 5, 6, 9999);
     EXPECT_EQ(text(datetostr(&t, "%Y-%m-%d %H:%M:%S %A %B %j")), "2009-03-05 04:05:06 Thursday March 064");
