@@ -461,6 +461,12 @@ public:
     void dispose() override {}  // static instances
     void setup(ThrowStatusWrapper* status, IExternalContext* context, IRoutineMetadata* metadata,
                Firebird::IMetadataBuilder*, Firebird::IMetadataBuilder* out) override {
+        // A declaration that does not match the entry point is refused here: when it
+        // is made (the engine sets the function up at CREATE FUNCTION's commit), or
+        // when a statement that calls an older one is prepared. Refused at its first
+        // call instead, it left the caller's transaction unable to commit
+        // ("Transaction is in use").
+        { F check(status, context, metadata); }
         F::setup_result(status, context, metadata, out);
     }
     Firebird::IExternalFunction* newItem(ThrowStatusWrapper* status, IExternalContext* context,
