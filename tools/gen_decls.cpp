@@ -52,6 +52,8 @@ std::string md_escape(std::string s) {
     return r;
 }
 
+#include "gen_engine_notes.inc"
+
 std::string reference() {
     std::string s;
     s += "# tavro function reference\n\n";
@@ -80,6 +82,7 @@ std::string reference() {
     if (renamed.empty()) s += " none yet";
     for (std::size_t i = 0; i < renamed.size(); ++i) s += (i ? ", " : " ") + renamed[i];
     s += ".\n\n";
+    s += engine_notes;
     for (const char* lib : {"tavro_udf", "tavro_file"}) {
         s += std::string("## ") + lib + "\n\n";
         for (const Family& f : families) {

@@ -64,14 +64,6 @@ void from_compressed_bytes(const unsigned char* b, tavro_uuid& u) {
 
 bool is_version_1(const tavro_uuid& u) { return (u.time_hi_and_version >> 12) == 1; }
 
-ISC_TIMESTAMP* timestamp_result(const tavro_uuid& u) {
-    std::tm* t = get__uuid_timestamp(&u);
-    if (!t) return nullptr;
-    ISC_TIMESTAMP* r = gen_ib_date(t);
-    std::free(t);
-    return r;
-}
-
 char* mac_text(const tavro_uuid& u) {
     if (u.node[0] & 0x80) return nullptr;  // a random node holds no hardware address
     char buf[18];
@@ -170,21 +162,28 @@ TAVRO_EXPORT tavro_uuid* uuid_to__uuid(const char* text, tavro_uuid* uuid) {
     return uuid;
 }
 
-// The local time at which a version-1 UUID was made, whole seconds, over the
-// timestamp's whole 60-bit range (1582 to 5236). The caller frees the result.
-TAVRO_EXPORT std::tm* get__uuid_timestamp(const tavro_uuid* uuid) {
+namespace {
+
+// The time at which a version-1 UUID was made, whole seconds, over the timestamp's
+// whole 60-bit range (1582 to 5236), broken down in the server process's zone or
+// in UTC. The caller frees the result.
+std::tm* uuid_time(const tavro_uuid* uuid, bool utc) {
     const std::uint64_t t = static_cast<std::uint64_t>(uuid->time_hi_and_version ^ 0x1000) << 48 |
                             static_cast<std::uint64_t>(uuid->time_mid) << 32 | uuid->time_low;
     const long long units = static_cast<long long>(t) - static_cast<long long>(uuid_epoch_offset);
     const std::time_t seconds = static_cast<std::time_t>(floor_div(units, 10000000));
     std::tm* out = static_cast<std::tm*>(std::malloc(sizeof(std::tm)));
     if (!out) return nullptr;
-    if (!localtime_r(&seconds, out)) {
+    if (!(utc ? gmtime_r(&seconds, out) : localtime_r(&seconds, out))) {
         std::free(out);
         return nullptr;
     }
     return out;
 }
+
+}  // namespace
+
+TAVRO_EXPORT std::tm* get__uuid_timestamp(const tavro_uuid* uuid) { return uuid_time(uuid, false); }
 
 // ---- SQL functions -----------------------------------------------------------
 
@@ -229,21 +228,41 @@ TAVRO_EXPORT char* expanduuidcompr(const char* text) {
     return text_result(_uuid_to_guid(uuid_to__uuid(text, &u), buf));
 }
 
-TAVRO_EXPORT ISC_TIMESTAMP* uuid1timestamp(const char* text) {
-    if (!text || !check_uuid(text) || text[14] != '1') return nullptr;
-    tavro_uuid u;
-    guid_to__uuid(text, &u);
-    if (!is_version_1(u)) return nullptr;
-    return timestamp_result(u);
+namespace {
+
+// The version-1 UUID in the text form or the compressed form, false for any other text.
+bool read_v1(const char* text, bool compressed, tavro_uuid& u) {
+    if (compressed) {
+        if (!text || !check_uuidcompr(text)) return false;
+        uuid_to__uuid(text, &u);
+    } else {
+        if (!text || !check_uuid(text) || text[14] != '1') return false;
+        guid_to__uuid(text, &u);
+    }
+    return is_version_1(u);
 }
 
-TAVRO_EXPORT ISC_TIMESTAMP* uuid1comprtimestamp(const char* text) {
-    if (!text || !check_uuidcompr(text)) return nullptr;
-    tavro_uuid u;
-    uuid_to__uuid(text, &u);
-    if (!is_version_1(u)) return nullptr;
-    return timestamp_result(u);
+ISC_TIMESTAMP* timestamp_result(const tavro_uuid& u, bool utc) {
+    std::tm* t = uuid_time(&u, utc);
+    if (!t) return nullptr;
+    ISC_TIMESTAMP* r = gen_ib_date(t);
+    std::free(t);
+    return r;
 }
+
+ISC_TIMESTAMP* v1_timestamp(const char* text, bool compressed, bool utc) {
+    tavro_uuid u;
+    return read_v1(text, compressed, u) ? timestamp_result(u, utc) : nullptr;
+}
+
+}  // namespace
+
+TAVRO_EXPORT ISC_TIMESTAMP* uuid1timestamp(const char* text) { return v1_timestamp(text, false, false); }
+TAVRO_EXPORT ISC_TIMESTAMP* uuid1comprtimestamp(const char* text) { return v1_timestamp(text, true, false); }
+// The same instants in UTC, for callers that put them into a time zone of their own
+// (the UDR form on an engine with session time zones).
+TAVRO_EXPORT ISC_TIMESTAMP* intern_uuid1timestamp_utc(const char* text) { return v1_timestamp(text, false, true); }
+TAVRO_EXPORT ISC_TIMESTAMP* intern_uuid1comprtimestamp_utc(const char* text) { return v1_timestamp(text, true, true); }
 
 TAVRO_EXPORT char* uuid1macmac(const char* text) {
     if (!text || !check_uuid(text) || text[14] != '1') return nullptr;

@@ -17,7 +17,10 @@
 //   created before the call, handed over as the last argument and becomes the
 //   function's return value (SQL NULL when the function clears its handle);
 // - what the legacy engine refuses, the adapter refuses with the same message: a
-//   NaN or infinite double, a text longer than its declared length.
+//   NaN or infinite double, a text longer than its declared length;
+// - on an engine with session time zones (Firebird 4 and later), a TIMESTAMP that
+//   the entry point gives in the server process's zone is given in the session's
+//   zone instead (see UtcTwin).
 #pragma once
 
 #define FB_UDR_STATUS_TYPE ::Firebird::ThrowStatusWrapper
@@ -30,12 +33,52 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "tavro_sql.h"
 
+// Entry points whose TIMESTAMP result is an instant broken down in the server
+// process's zone, and their twins that give the same instant in UTC.
+extern "C" ISC_TIMESTAMP* uuid1timestamp(char*);
+extern "C" ISC_TIMESTAMP* uuid1comprtimestamp(char*);
+extern "C" ISC_TIMESTAMP* intern_uuid1timestamp_utc(char*);
+extern "C" ISC_TIMESTAMP* intern_uuid1comprtimestamp_utc(char*);
+
 namespace tavro::udr {
+
+// Firebird 4 gives each session a time zone of its own (the server's at first,
+// then SET TIME ZONE or the client's), and turns every TIMESTAMP WITH TIME ZONE
+// into the session's local time where a TIMESTAMP is wanted. On such an engine the
+// adapter of an entry point listed here sets its result message to TIMESTAMP WITH
+// TIME ZONE, fills it from the UTC twin, and the engine converts it to the
+// declared TIMESTAMP in the session's zone: the value agrees with LOCALTIMESTAMP
+// and CURRENT_TIMESTAMP whatever the session's zone. The legacy form cannot see
+// the session and stays with the server process's zone.
+template <auto Fn>
+struct UtcTwin {
+    static constexpr std::nullptr_t fn = nullptr;
+};
+template <>
+struct UtcTwin<&::uuid1timestamp> {
+    static constexpr auto fn = &::intern_uuid1timestamp_utc;
+};
+template <>
+struct UtcTwin<&::uuid1comprtimestamp> {
+    static constexpr auto fn = &::intern_uuid1comprtimestamp_utc;
+};
+template <auto Fn>
+constexpr bool has_utc_twin = !std::is_same_v<decltype(UtcTwin<Fn>::fn), const std::nullptr_t>;
+
+#ifdef SQL_TIMESTAMP_TZ
+// Whether the engine knows time zones: Firebird 4 and later hand over message
+// metadata of interface version 4 or later (Firebird 3's is version 3), and the
+// client library must be able to encode a zoned timestamp.
+inline bool engine_has_time_zones(const Firebird::IMessageMetadata* m, const Firebird::IUtil* util) {
+    return m->cloopVTable->version >= 4 && util->cloopVTable->version >= 4;
+}
+#endif
 
 using Firebird::CheckStatusWrapper;
 using Firebird::FbException;
@@ -231,7 +274,7 @@ class Function<R(A...), Fn, K> : public Firebird::IExternalFunctionImpl<Function
     using Tags = std::tuple<A...>;
 
 public:
-    Function(ThrowStatusWrapper* status, IExternalContext*, IRoutineMetadata* metadata) {
+    Function(ThrowStatusWrapper* status, [[maybe_unused]] IExternalContext* context, IRoutineMetadata* metadata) {
         const char* n = metadata->getName(status);
         name_ = n ? n : "";
         auto release = [](IMessageMetadata* m) { m->release(); };
@@ -241,12 +284,31 @@ public:
         if (out->getCount(status) != 1) raise_declaration(status, name_.c_str(), "result");
         read_fields(status, in.get(), std::make_index_sequence<message_args>{});
         result_ = field(status, out.get(), 0, message_type<R>());
+        if constexpr (has_utc_twin<Fn>) zone_result(status, context, out.get());
         std::size_t total = 0;
         for (unsigned i = 0; i < message_args; ++i) {
             text_at_[i] = total;
             if (is_text_[i]) total += args_[i].length + 1;
         }
         text_.resize(total ? total : 1);
+    }
+
+    // The result message of an entry point with a UTC twin, on an engine with time
+    // zones: TIMESTAMP WITH TIME ZONE, which the engine converts to the declared
+    // TIMESTAMP. The declaration is left alone when it does not declare a TIMESTAMP
+    // result (the adapter then refuses it).
+    static void setup_result([[maybe_unused]] ThrowStatusWrapper* status, [[maybe_unused]] IExternalContext* context,
+                             [[maybe_unused]] IRoutineMetadata* metadata,
+                             [[maybe_unused]] Firebird::IMetadataBuilder* out) {
+#ifdef SQL_TIMESTAMP_TZ
+        if constexpr (has_utc_twin<Fn>) {
+            auto release = [](IMessageMetadata* m) { m->release(); };
+            std::unique_ptr<IMessageMetadata, decltype(release)> declared(metadata->getOutputMetadata(status), release);
+            if (!engine_has_time_zones(declared.get(), context->getMaster()->getUtilInterface())) return;
+            if (declared->getCount(status) != 1 || (declared->getType(status, 0) & ~1u) != SQL_TIMESTAMP) return;
+            zone_message(status, out);
+        }
+#endif
     }
 
     void dispose() override { delete this; }
@@ -261,6 +323,33 @@ public:
     }
 
 private:
+#ifdef SQL_TIMESTAMP_TZ
+    static void zone_message(ThrowStatusWrapper* status, Firebird::IMetadataBuilder* b) {
+        b->setType(status, 0, SQL_TIMESTAMP_TZ);
+        b->setLength(status, 0, sizeof(ISC_TIMESTAMP_TZ));
+    }
+#endif
+
+    // The layout setup_result gave the result message, and the zone of UTC.
+    void zone_result([[maybe_unused]] ThrowStatusWrapper* status, [[maybe_unused]] IExternalContext* context,
+                     [[maybe_unused]] IMessageMetadata* declared) {
+#ifdef SQL_TIMESTAMP_TZ
+        Firebird::IUtil* util = context->getMaster()->getUtilInterface();
+        if (!engine_has_time_zones(declared, util)) return;
+        auto release_builder = [](Firebird::IMetadataBuilder* b) { b->release(); };
+        std::unique_ptr<Firebird::IMetadataBuilder, decltype(release_builder)> b(declared->getBuilder(status),
+                                                                                 release_builder);
+        zone_message(status, b.get());
+        auto release = [](IMessageMetadata* m) { m->release(); };
+        std::unique_ptr<IMessageMetadata, decltype(release)> m(b->getMetadata(status), release);
+        result_ = field(status, m.get(), 0, SQL_TIMESTAMP_TZ);
+        ISC_TIMESTAMP_TZ probe{};
+        util->encodeTimeStampTz(status, &probe, 2000, 1, 1, 0, 0, 0, 0, "+00:00");
+        utc_zone_ = probe.time_zone;
+        zoned_ = true;
+#endif
+    }
+
     Field field(ThrowStatusWrapper* status, IMessageMetadata* m, unsigned i, unsigned type) {
         if ((m->getType(status, i) & ~1u) != type || m->getScale(status, i) != 0)
             raise_declaration(status, name_.c_str(), "argument or result type");
@@ -307,11 +396,23 @@ private:
             (std::get<I>(a).after(call), ...);
             store(call.status(), out, &v);
         } else {
-            typename R::ret r = Fn(std::get<I>(a).ptr...);
+            typename R::ret r;
+            if constexpr (has_utc_twin<Fn>)
+                r = zoned_ ? UtcTwin<Fn>::fn(std::get<I>(a).ptr...) : Fn(std::get<I>(a).ptr...);
+            else r = Fn(std::get<I>(a).ptr...);
             // The block is freed whatever happens after the call.
             std::unique_ptr<void, void (*)(void*)> block(static_cast<void*>(r), std::free);
             (std::get<I>(a).after(call), ...);
             if (!r) return set_null(out, true);
+#ifdef SQL_TIMESTAMP_TZ
+            if constexpr (has_utc_twin<Fn>) {
+                if (zoned_) {
+                    const ISC_TIMESTAMP_TZ z{*r, utc_zone_};
+                    std::memcpy(out + result_.offset, &z, sizeof z);
+                    return set_null(out, false);
+                }
+            }
+#endif
             store(call.status(), out, r);
         }
     }
@@ -343,10 +444,13 @@ private:
     std::size_t text_at_[message_args ? message_args : 1] = {};
     Field result_;
     std::vector<char> text_;
+    bool zoned_ = false;  // the result goes out as TIMESTAMP WITH TIME ZONE in UTC
+    ISC_USHORT utc_zone_ = 0;
 };
 
 // Registers one adapter under the entry point's name, the name after '!' in
-// EXTERNAL NAME 'tavro_udr!name'. The messages stay as the declaration made them.
+// EXTERNAL NAME 'tavro_udr!name'. The messages stay as the declaration made them,
+// but for the result of an entry point with a UTC twin (see UtcTwin).
 template <class F>
 class Factory : public Firebird::IUdrFunctionFactoryImpl<Factory<F>, ThrowStatusWrapper> {
 public:
@@ -355,8 +459,16 @@ public:
                                                                                    &Firebird::Udr::regFunctions);
     }
     void dispose() override {}  // static instances
-    void setup(ThrowStatusWrapper*, IExternalContext*, IRoutineMetadata*, Firebird::IMetadataBuilder*,
-               Firebird::IMetadataBuilder*) override {}
+    void setup(ThrowStatusWrapper* status, IExternalContext* context, IRoutineMetadata* metadata,
+               Firebird::IMetadataBuilder*, Firebird::IMetadataBuilder* out) override {
+        // A declaration that does not match the entry point is refused here: when it
+        // is made (the engine sets the function up at CREATE FUNCTION's commit), or
+        // when a statement that calls an older one is prepared. Refused at its first
+        // call instead, it left the caller's transaction unable to commit
+        // ("Transaction is in use").
+        { F check(status, context, metadata); }
+        F::setup_result(status, context, metadata, out);
+    }
     Firebird::IExternalFunction* newItem(ThrowStatusWrapper* status, IExternalContext* context,
                                          IRoutineMetadata* metadata) override {
         return new F(status, context, metadata);

@@ -23,6 +23,8 @@ char* compressuuid(const char*);
 char* expanduuidcompr(const char*);
 ISC_TIMESTAMP* uuid1timestamp(const char*);
 ISC_TIMESTAMP* uuid1comprtimestamp(const char*);
+ISC_TIMESTAMP* intern_uuid1timestamp_utc(const char*);
+ISC_TIMESTAMP* intern_uuid1comprtimestamp_utc(const char*);
 char* uuid1macmac(const char*);
 char* uuid1maccomprmac(const char*);
 char* uuidversion(const char*);
@@ -241,6 +243,36 @@ TEST(UuidText, TimestampReadsBackTheLocalTimeOverTheWholeRange) {
     EXPECT_EQ(stamp(uuid1timestamp("61649800-98de-1200-8123-020000000001")), "2040-01-01 14:04:56.0000");
     unsetenv("TZ");
     tzset();
+}
+
+// The UTC twins that the UDR form hands to an engine with session time zones:
+// the same instant whatever the process's zone, refusing what the SQL functions refuse.
+TEST(UuidText, UtcTwinsReadBackTheInstantInUtc) {
+    const long long seconds[] = {-12219292800LL, -1, 0, 1253881800LL, 2147483648LL, 103072857660LL};
+    for (const char* zone : {"<+0130>-1:30", "CET-1CEST,M3.5.0,M10.5.0/3", "<-11>11"}) {
+        setenv("TZ", zone, 1);
+        tzset();
+        for (long long s : seconds) {
+            const std::string t = v1_text(std::min<std::uint64_t>(units_of(s) + 9999999, (1ULL << 60) - 1));
+            const std::string c = text(compressuuid(t.c_str()));
+            EXPECT_EQ(stamp(intern_uuid1timestamp_utc(t.c_str())), civil(s)) << zone << " " << t;
+            EXPECT_EQ(stamp(intern_uuid1comprtimestamp_utc(c.c_str())), civil(s)) << zone << " " << c;
+        }
+        // The zone only moves the SQL function's result.
+        const std::string t = v1_text(units_of(1253881800LL));
+        EXPECT_NE(stamp(uuid1timestamp(t.c_str())), stamp(intern_uuid1timestamp_utc(t.c_str()))) << zone;
+    }
+    unsetenv("TZ");
+    tzset();
+    const char* refused[] = {"01234567-89ab-4def-0123-456789abcdef", "01234567-89ab-cdef-0123-456789abcdef",
+                             "01234567-89ab-1def", "xyz", ""};
+    for (const char* t : refused) {
+        EXPECT_EQ(stamp(intern_uuid1timestamp_utc(t)), "NULL") << t;
+        EXPECT_EQ(stamp(intern_uuid1comprtimestamp_utc(text(compressuuid(t)).c_str())), "NULL") << t;
+    }
+    EXPECT_EQ(stamp(intern_uuid1comprtimestamp_utc("too short")), "NULL");
+    EXPECT_EQ(stamp(intern_uuid1timestamp_utc(nullptr)), "NULL");
+    EXPECT_EQ(stamp(intern_uuid1comprtimestamp_utc(nullptr)), "NULL");
 }
 
 TEST(UuidText, ReadBackRefusesOtherVersionsAndBadText) {
