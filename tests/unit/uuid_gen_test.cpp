@@ -393,7 +393,14 @@ TEST(UuidGen, AtMostTenUuidsPerClockReading) {
 
 TEST(UuidGen, NoDuplicatesFromSixteenThreads) {
     StateDir d;
+    // The plain builds make the full count, where a repeat would show; under the
+    // sanitizers, which watch every access of the same concurrent paths, a tenth
+    // is enough and keeps the run within minutes on two cores.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+    constexpr int threads = 16, each = 10000;
+#else
     constexpr int threads = 16, each = 100000;
+#endif
     using Text = std::array<char, 36>;
     std::vector<std::vector<Text>> made(threads);
     const auto start = std::chrono::steady_clock::now();
