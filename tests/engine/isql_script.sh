@@ -9,7 +9,8 @@ work=$2 sql=$3
 mkdir -p "$work"
 db=$(cd "$work" && pwd)/isql.fdb
 rm -f "$db"
-isql() { isql-fb -q -b "$@" 2>&1; }
+# The engine's own isql (tools/fbroot.sh links it into the root).
+isql() { "$FIREBIRD/bin/isql-fb" -q -b "$@" 2>&1; }
 fail() { echo "FAILED: $*"; exit 1; }
 
 echo "CREATE DATABASE '$db' USER 'SYSDBA';" | isql > /dev/null || fail "create database"
