@@ -1,6 +1,9 @@
 // libtavro_udr.so: every SQL function of tavro_udf and tavro_file for the UDR
-// engine. The adapters are instantiated here from the families' .def rows, so a
-// family added to udf/ or fileudf/ gets its UDR form without an edit here.
+// engine. This unit holds the module's entry point and the glue the adapters
+// share; the adapters themselves are instantiated from the families' .def rows in
+// one generated unit per family (tavro_udr_adapters.h), so a family added to udf/
+// or fileudf/ gets its UDR form without an edit here, and the build spreads the
+// templates' heavy compilation over the cores.
 #include "tavro_udr.h"
 
 #include <ib_util.h>
@@ -149,26 +152,3 @@ ISC_LONG BlobRecord::lseek(void* hnd, ISC_USHORT mode, ISC_LONG offset) {
 }
 
 }  // namespace tavro::udr
-
-// ---- One adapter per .def row ----------------------------------------------
-// The tokens are plain macros: they come after every other header.
-#include "tavro_tokens.h"
-
-#define TAVRO_FAMILY(id, title, fb2_only)
-#define TAVRO_FN(name, result, args, doc)                                                                \
-    extern "C" ::tavro::udr::Prototype<result args, ::tavro::udr::Kind::free_it>::type name;            \
-    static ::tavro::udr::Factory<::tavro::udr::Function<result args, &::name, ::tavro::udr::Kind::free_it>> \
-        tavro_udr_##name(#name);
-#define TAVRO_FN_BYVALUE(name, result, args, doc)                                                         \
-    extern "C" ::tavro::udr::Prototype<result args, ::tavro::udr::Kind::by_value>::type name;            \
-    static ::tavro::udr::Factory<::tavro::udr::Function<result args, &::name, ::tavro::udr::Kind::by_value>> \
-        tavro_udr_##name(#name);
-#define TAVRO_FN_BLOB(name, args, doc)                                                                    \
-    extern "C" ::tavro::udr::Prototype<::tavro::sql::Blob args, ::tavro::udr::Kind::blob>::type name;    \
-    static ::tavro::udr::Factory<                                                                         \
-        ::tavro::udr::Function<::tavro::sql::Blob args, &::name, ::tavro::udr::Kind::blob>>              \
-        tavro_udr_##name(#name);
-#define TAVRO_WORKER(name, doc)
-
-#include "udf_defs.inc"
-#include "file_defs.inc"

@@ -1,6 +1,8 @@
 // Runs a file of SQL cases against a fresh embedded Firebird database into which
 // the generated declaration scripts have been run, and compares every result with
 // its expected text.
+// The declared database is made once per key (scripts, character sets, engine
+// root) as a template under <work-dir>/../templates and copied for each run.
 //
 //   sqlcases <firebird-root> <work-dir> <cases-file> <declaration.sql>...
 //
@@ -21,6 +23,12 @@
 //                             error (a name the parser refuses, a failed call) fails
 //   @udr-expect TEXT          the next case's expected text through the UDR
 //                             declarations, where that form cannot give the legacy one
+//   @engine-expect V TEXT     the next case's expected text on engine major version V
+//                             (both forms), where that engine itself behaves otherwise
+//   @engine-udr-expect V TEXT the same for the UDR form on engine V only; it wins
+//                             over @engine-expect and @udr-expect
+//   @engines V[,V...]         the file holds for these engine major versions only;
+//                             run against another engine it fails with status 2
 //   # comment, blank lines
 // Parameters: in a case's expression, ?ts(day,time), ?date(day), ?time(word),
 // ?int(n) and ?double(x) (x may be nan, inf, -inf) become statement parameters bound
@@ -34,6 +42,7 @@
 // out of the comparison: the legacy engine says "UDF: F", the UDR one "At function 'F'".
 #include <ibase.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -45,6 +54,8 @@
 #include <limits>
 #include <sstream>
 #include <string>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 #include <vector>
 
@@ -525,9 +536,21 @@ int main(int argc, char** argv) {
 
     std::string db_charset = "NONE", conn_charset = "UTF8";
     bool call_every = false;
+    std::vector<int> engines;
     for (const std::string& raw : lines) {
         std::string l = trim(raw);
         if (l == "@call-every-function") call_every = true;
+        if (l.rfind("@engines ", 0) == 0) {
+            std::stringstream list(l.substr(9));
+            for (std::string item; std::getline(list, item, ',');) {
+                const int major = std::atoi(trim(item).c_str());
+                if (major <= 0) {
+                    std::cerr << cases_path << ": @engines needs major versions, e.g. @engines 4\n";
+                    return 2;
+                }
+                engines.push_back(major);
+            }
+        }
         if (l.rfind("@database-charset ", 0) == 0) db_charset = trim(l.substr(18));
         if (l.rfind("@connection-charset ", 0) == 0) conn_charset = trim(l.substr(20));
         if (l.rfind("@environment ", 0) == 0) {
@@ -542,33 +565,101 @@ int main(int argc, char** argv) {
     }
     tzset();
 
-    Db d;
-    std::string create = "CREATE DATABASE '" + db_path + "' USER 'SYSDBA' DEFAULT CHARACTER SET " + db_charset;
-    isc_tr_handle none = 0;
-    if (isc_dsql_execute_immediate(d.st, &d.db, &none, 0, create.c_str(), 3, nullptr)) {
-        std::cerr << "cannot create " << db_path << ": " << engine_message(d.st) << "\n";
+    // Scripts, in the order given; parsed once for the declared calls.
+    std::string scripts_text;
+    std::vector<std::string> statements;
+    std::vector<std::pair<std::string, int>> declared;
+    for (int i = 4; i < argc; ++i) {
+        const std::string text = read_file(argv[i]);
+        scripts_text += std::string(argv[i]) + '\n' + text + '\n';
+        for (const std::string& stmt : script_statements(text)) {
+            statements.push_back(stmt);
+            std::string name;
+            int nargs = 0;
+            if (declared_call(stmt, name, nargs)) declared.emplace_back(name, nargs);
+        }
+    }
+
+    // Declaring some 540 functions takes the engine seconds; it is done once per
+    // set of scripts, character sets and engine root into a template database,
+    // which every run with the same key copies. The key hashes the scripts'
+    // contents, so a rebuilt script makes a new template.
+    const std::filesystem::path templates =
+        std::filesystem::absolute(work).parent_path() / "templates";
+    std::filesystem::create_directories(templates);
+    const std::string key_text = scripts_text + "\n" + db_charset + "\n" + conn_charset + "\n" + argv[1];
+    char key[32];
+    std::snprintf(key, sizeof key, "%016zx", std::hash<std::string>{}(key_text));
+    const std::filesystem::path tmpl_db = templates / (std::string(key) + ".fdb");
+    {
+        const std::string lock_path = (templates / (std::string(key) + ".lock")).string();
+        const int lock_fd = open(lock_path.c_str(), O_CREAT | O_RDWR, 0644);
+        if (lock_fd < 0 || flock(lock_fd, LOCK_EX) != 0) {
+            std::cerr << "cannot lock " << lock_path << "\n";
+            return 1;
+        }
+        if (!std::filesystem::exists(tmpl_db)) {
+            const std::string building = (templates / (std::string(key) + ".building.fdb")).string();
+            std::filesystem::remove(building);
+            Db t;
+            std::string create =
+                "CREATE DATABASE '" + building + "' USER 'SYSDBA' DEFAULT CHARACTER SET " + db_charset;
+            isc_tr_handle none = 0;
+            if (isc_dsql_execute_immediate(t.st, &t.db, &none, 0, create.c_str(), 3, nullptr)) {
+                std::cerr << "cannot create " << building << ": " << engine_message(t.st) << "\n";
+                return 1;
+            }
+            isc_detach_database(t.st, &t.db);
+            std::vector<char> tdpb = dpb_for(conn_charset);
+            if (isc_attach_database(t.st, 0, building.c_str(), &t.db, static_cast<short>(tdpb.size()), tdpb.data())) {
+                std::cerr << "cannot attach " << building << ": " << engine_message(t.st) << "\n";
+                return 1;
+            }
+            Runner declare(t);
+            for (const std::string& stmt : statements) {
+                std::string err;
+                if (!declare.exec(stmt, err)) {
+                    std::cerr << "declaration failed: " << err << "\n" << stmt << "\n";
+                    isc_detach_database(t.st, &t.db);
+                    std::filesystem::remove(building);
+                    return 1;
+                }
+            }
+            isc_detach_database(t.st, &t.db);
+            std::filesystem::rename(building, tmpl_db);
+        }
+        close(lock_fd);  // releases the lock
+    }
+    std::error_code copy_err;
+    std::filesystem::copy_file(tmpl_db, db_path, std::filesystem::copy_options::overwrite_existing, copy_err);
+    if (copy_err) {
+        std::cerr << "cannot copy " << tmpl_db << ": " << copy_err.message() << "\n";
         return 1;
     }
-    isc_detach_database(d.st, &d.db);
+
+    Db d;
     std::vector<char> dpb = dpb_for(conn_charset);
     if (isc_attach_database(d.st, 0, db_path.c_str(), &d.db, static_cast<short>(dpb.size()), dpb.data())) {
         std::cerr << "cannot attach " << db_path << ": " << engine_message(d.st) << "\n";
         return 1;
     }
-
     Runner run(d);
-    std::vector<std::pair<std::string, int>> declared;
-    for (int i = 4; i < argc; ++i) {
-        for (const std::string& stmt : script_statements(read_file(argv[i]))) {
-            std::string err;
-            if (!run.exec(stmt, err)) {
-                std::cerr << argv[i] << ": declaration failed: " << err << "\n" << stmt << "\n";
-                return 1;
-            }
-            std::string name;
-            int nargs = 0;
-            if (declared_call(stmt, name, nargs)) declared.emplace_back(name, nargs);
+
+    // The engine's major version, for files and cases that hold on some engines only.
+    int engine_major = 0;
+    {
+        const std::string v = run.query("SELECT RDB$GET_CONTEXT('SYSTEM', 'ENGINE_VERSION') FROM RDB$DATABASE");
+        if (v.size() > 2 && v[0] == '\'') engine_major = std::atoi(v.c_str() + 1);
+        if (engine_major <= 0) {
+            std::cerr << "cannot read the engine's version: " << v << "\n";
+            return 1;
         }
+    }
+    if (!engines.empty() && std::find(engines.begin(), engines.end(), engine_major) == engines.end()) {
+        std::cerr << cases_path << ": meant for other engines (@engines), not for Firebird " << engine_major << "\n";
+        isc_detach_database(d.st, &d.db);
+        std::filesystem::remove(db_path);
+        return 2;
     }
 
     std::string tmpl = (std::filesystem::temp_directory_path() / "sqlcases.XXXXXX").string();
@@ -579,7 +670,7 @@ int main(int argc, char** argv) {
     const std::string tmpdir = tmpl;
 
     const bool udr = std::getenv("TAVRO_SQLCASES_UDR") != nullptr;
-    std::string udr_expect;
+    std::string udr_expect, engine_expect, engine_udr_expect;
     int passed = 0, failed = 0;
     if (call_every) {
         for (const auto& [name, nargs] : declared) {
@@ -602,6 +693,24 @@ int main(int argc, char** argv) {
     for (std::size_t n = 0; n < lines.size(); ++n) {
         std::string l = expand(trim(lines[n]), tmpdir);
         if (l.rfind("@udr-expect ", 0) == 0) udr_expect = trim(l.substr(12));
+        for (const char* tag : {"@engine-expect ", "@engine-udr-expect "}) {
+            const std::size_t n_tag = std::strlen(tag);
+            if (l.rfind(tag, 0) != 0) continue;
+            const std::string rest = trim(l.substr(n_tag));
+            const std::size_t sp = rest.find(' ');
+            const int major = std::atoi(rest.substr(0, sp).c_str());
+            if (major <= 0 || sp == std::string::npos) {
+                std::cout << cases_path << ":" << n + 1 << ": " << tag << "needs MAJOR TEXT\n";
+                ++failed;
+                continue;
+            }
+            if (major != engine_major) continue;
+            if (tag[8] == 'u') {
+                if (udr) engine_udr_expect = trim(rest.substr(sp + 1));
+            } else {
+                engine_expect = trim(rest.substr(sp + 1));
+            }
+        }
         if (l.empty() || l[0] == '#' || l[0] == '@') continue;
         std::string where = cases_path + ":" + std::to_string(n + 1);
         if (l[0] == '!') {
@@ -620,7 +729,11 @@ int main(int argc, char** argv) {
         }
         std::string expr = trim(l.substr(0, arrow)), expected = trim(l.substr(arrow + 4));
         if (udr && !udr_expect.empty()) expected = udr_expect;
+        if (!engine_expect.empty()) expected = engine_expect;
+        if (!engine_udr_expect.empty()) expected = engine_udr_expect;
         udr_expect.clear();
+        engine_expect.clear();
+        engine_udr_expect.clear();
         if (!expr.empty() && expr[0] == '$') {
             std::string got = shell_output(trim(expr.substr(1)));
             if (got == expected) {
