@@ -27,12 +27,15 @@ if [ ! -x "$root/usr/bin/apt-get" ]; then
 fi
 
 cleanup() {
+  umount "$root/dev/shm" 2> /dev/null || true
   umount "$root/dev" 2> /dev/null || true
   umount "$root/proc" 2> /dev/null || true
 }
 trap cleanup EXIT
 mountpoint -q "$root/proc" || mount -t proc proc "$root/proc"
 mountpoint -q "$root/dev" || mount --bind /dev "$root/dev"
+# A memory file system of its own for the engine tests' databases (see tests/CMakeLists.txt).
+mountpoint -q "$root/dev/shm" || mount -t tmpfs -o size=2g,mode=1777 tmpfs "$root/dev/shm"
 cp /etc/resolv.conf "$root/etc/resolv.conf" 2> /dev/null || true
 
 # A copy of the working tree without its build directories.

@@ -5,9 +5,11 @@
 # (Firebird 4.0 and 3.0, each in the legacy and the UDR form).
 # Needs root (debootstrap, chroot, mount) on an amd64 machine.
 #   tools/test-trixie.sh [chroot-dir]      default /var/tmp/tavro-trixie
+# TAVRO_JOBS sets the build's and ctest's parallel jobs (default: every core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=${1:-/var/tmp/tavro-trixie}
+jobs=${TAVRO_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 if [ "$(id -u)" -ne 0 ]; then
   echo "test-trixie: needs root for debootstrap and chroot" >&2
@@ -28,12 +30,15 @@ if [ ! -x "$root/usr/bin/apt-get" ]; then
 fi
 
 cleanup() {
+  umount "$root/dev/shm" 2> /dev/null || true
   umount "$root/dev" 2> /dev/null || true
   umount "$root/proc" 2> /dev/null || true
 }
 trap cleanup EXIT
 mountpoint -q "$root/proc" || mount -t proc proc "$root/proc"
 mountpoint -q "$root/dev" || mount --bind /dev "$root/dev"
+# A memory file system of its own for the engine tests' databases (see tests/CMakeLists.txt).
+mountpoint -q "$root/dev/shm" || mount -t tmpfs -o size=2g,mode=1777 tmpfs "$root/dev/shm"
 cp /etc/resolv.conf "$root/etc/resolv.conf" 2> /dev/null || true
 
 # A copy of the working tree without its build directories.
@@ -41,13 +46,13 @@ rm -rf "$root/root/tavro"
 mkdir -p "$root/root/tavro"
 tar --exclude='./build*' --exclude='./demo' --exclude='./.git' -cf - . | tar -xf - -C "$root/root/tavro"
 
-chroot "$root" /bin/bash -c '
+chroot "$root" /usr/bin/env TAVRO_JOBS="$jobs" /bin/bash -c '
   set -euo pipefail
   cd /root/tavro
   export DEBIAN_FRONTEND=noninteractive
   bash tools/setup.sh --tests
   echo "engines: $(bash tools/fbroot.sh --list | tr "\n" " ")"
   cmake -S . -B build-trixie -G Ninja -DTAVRO_WERROR=ON > build-trixie.log 2>&1 || { cat build-trixie.log; exit 1; }
-  cmake --build build-trixie -j "$(nproc)" >> build-trixie.log 2>&1 || { tail -40 build-trixie.log; exit 1; }
-  ctest --test-dir build-trixie -j "$(nproc)" --output-on-failure
+  cmake --build build-trixie -j "$TAVRO_JOBS" >> build-trixie.log 2>&1 || { tail -40 build-trixie.log; exit 1; }
+  ctest --test-dir build-trixie -j "$TAVRO_JOBS" --output-on-failure
 '
