@@ -4,10 +4,14 @@
 # unit, declaration and engine tests there against every engine it ships
 # (Firebird 4.0 and 3.0, each in the legacy and the UDR form).
 # Needs root (debootstrap, chroot, mount) on an amd64 machine.
-#   tools/test-trixie.sh [chroot-dir]      default /var/tmp/tavro-trixie
-# TAVRO_JOBS sets the build's and ctest's parallel jobs (default: every core).
+#   tools/test-trixie.sh [--prepare] [chroot-dir]      default /var/tmp/tavro-trixie
+# --prepare only makes the chroot and installs its packages (tools/test.sh does that
+# in the background while it builds on the host). TAVRO_JOBS sets the build's and
+# ctest's parallel jobs (default: every core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+prepare=no
+[ "${1:-}" = --prepare ] && { prepare=yes; shift; }
 root=${1:-/var/tmp/tavro-trixie}
 jobs=${TAVRO_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
@@ -45,6 +49,11 @@ cp /etc/resolv.conf "$root/etc/resolv.conf" 2> /dev/null || true
 rm -rf "$root/root/tavro"
 mkdir -p "$root/root/tavro"
 tar --exclude='./build*' --exclude='./demo' --exclude='./.git' -cf - . | tar -xf - -C "$root/root/tavro"
+
+if [ "$prepare" = yes ]; then
+  chroot "$root" /bin/bash -c 'cd /root/tavro && DEBIAN_FRONTEND=noninteractive bash tools/setup.sh --tests'
+  exit
+fi
 
 chroot "$root" /usr/bin/env TAVRO_JOBS="$jobs" /bin/bash -c '
   set -euo pipefail
