@@ -15,6 +15,8 @@ rm -rf "$demo/demo.fdb"
 mkdir -p "$demo"
 bash tools/fbroot.sh ${TAVRO_DEMO_ENGINE:+-e "$TAVRO_DEMO_ENGINE"} "$demo/fbroot" "$(pwd)/build/lib"
 export FIREBIRD=$demo/fbroot
+# Lock files in the root, not in /tmp/firebird, which a Firebird server owns.
+export FIREBIRD_LOCK=$demo/fbroot/lock
 # The engine's own isql: on Debian 13 /usr/bin/isql-fb would point FIREBIRD elsewhere.
 isql=$demo/fbroot/bin/isql-fb
 echo "Firebird $(cat "$demo/fbroot/engine-version"), embedded"
@@ -27,4 +29,4 @@ echo "Declared $n functions in $demo/demo.fdb"
 echo
 "$isql" -q -ch UTF8 -i tools/showcase.sql "$demo/demo.fdb"
 echo
-echo "Try it: FIREBIRD=$demo/fbroot $isql -ch UTF8 $demo/demo.fdb"
+echo "Try it: FIREBIRD=$demo/fbroot FIREBIRD_LOCK=$demo/fbroot/lock $isql -ch UTF8 $demo/demo.fdb"

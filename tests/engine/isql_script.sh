@@ -4,6 +4,8 @@
 #   isql_script.sh <firebird-root> <work-dir> <sql-dir>
 set -euo pipefail
 export FIREBIRD=$1
+# Lock files in the root: a /tmp/firebird made by root here would keep a Firebird
+# server installed later from starting (its postinst failed on it: "Permission denied").
 export FIREBIRD_LOCK=${FIREBIRD_LOCK:-$1/lock}
 work=$2 sql=$3
 mkdir -p "$work"

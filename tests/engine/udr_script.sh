@@ -4,6 +4,8 @@
 #   udr_script.sh <firebird-root> <work-dir> <sql-dir> <libtavro_udr.so>
 set -euo pipefail
 export FIREBIRD=$1
+# Lock files in the root, not in the system's /tmp/firebird (see isql_script.sh).
+export FIREBIRD_LOCK=${FIREBIRD_LOCK:-$1/lock}
 work=$2 sql=$3 lib=$4
 fail() { echo "FAILED: $*"; exit 1; }
 # The module shows the engine its plugin entry point and nothing else.
