@@ -6,6 +6,8 @@
 # the Firebird 2 client build in a 32-bit Debian 12 against the 32-bit engine
 # (TAVRO_I386=0 leaves that out) and, on amd64, in a Debian 13 against its Firebird 4.0
 # and 3.0 (TAVRO_TRIXIE=0 leaves that out).
+# TAVRO_I386_ROOT and TAVRO_TRIXIE_ROOT choose the chroots' directories (defaults as
+# in tools/test-i386.sh and tools/test-trixie.sh).
 # Ends with one line "N passed, N failed".
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -22,11 +24,14 @@ fi
 # The chroots are made and given their packages in the background while the host
 # builds: that is mostly waiting for the network and the disk.
 declare -A prepare_pid=()
+chroot_dir() {  # chroot_dir <i386|trixie>: the directory given for it, if any
+  if [ "$1" = i386 ]; then echo "${TAVRO_I386_ROOT:-}"; else echo "${TAVRO_TRIXIE_ROOT:-}"; fi
+}
 if [ "$i386" = yes ] || [ "$trixie" = yes ]; then
   command -v debootstrap > /dev/null || DEBIAN_FRONTEND=noninteractive apt-get install -y -qq debootstrap > /dev/null
   for stage in i386 trixie; do
     [ "${!stage}" = yes ] || continue
-    bash "tools/test-$stage.sh" --prepare > "build-$stage-prepare.log" 2>&1 &
+    bash "tools/test-$stage.sh" --prepare $(chroot_dir "$stage") > "build-$stage-prepare.log" 2>&1 &
     prepare_pid[$stage]=$!
   done
 fi
@@ -89,7 +94,7 @@ chroot_stage() {  # chroot_stage <i386|trixie> <title>
     tail -20 "build-$stage-prepare.log"
     echo "== $stage: preparing the chroot FAILED"
   fi
-  count "$(bash "tools/test-$stage.sh" 2>&1)"
+  count "$(bash "tools/test-$stage.sh" $(chroot_dir "$stage") 2>&1)"
 }
 if [ "$i386" = yes ]; then
   chroot_stage i386 "32-bit Debian 12 chroot"
