@@ -36,10 +36,11 @@ install_missing() {  # install_missing <package>...
 }
 # The Firebird engine versions this release's packages offer, newest first.
 engines_available() {
-  apt-cache pkgnames firebird 2> /dev/null | sed -n -E 's/^firebird([0-9]+\.[0-9]+)-server-core$/\1/p' | sort -V -r -u
+  { apt-cache pkgnames firebird 2> /dev/null || true; } \
+    | sed -n -E 's/^firebird([0-9]+\.[0-9]+)-server-core$/\1/p' | sort -V -r -u
 }
 engines_installed() {
-  dpkg-query -W -f='${Package} ${Status}\n' 'firebird*-server-core' 2> /dev/null \
+  { dpkg-query -W -f='${Package} ${Status}\n' 'firebird*-server-core' 2> /dev/null || true; } \
     | sed -n -E 's/^firebird([0-9]+\.[0-9]+)-server-core(:[a-z0-9]+)? install ok installed$/\1/p'
 }
 
