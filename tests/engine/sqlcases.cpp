@@ -498,8 +498,15 @@ bool declared_call(const std::string& stmt, std::string& name, int& nargs) {
     return false;
 }
 
-std::vector<char> dpb_for(const std::string& charset) {
+std::vector<char> dpb_for(const std::string& charset, bool async_writes = false) {
     std::vector<char> dpb{isc_dpb_version1};
+    if (async_writes) {
+        // Recorded in the database's header, so copies of a template keep it: a test
+        // database needs no page synced to disk, and the syncs cost most of a run.
+        dpb.push_back(isc_dpb_force_write);
+        dpb.push_back(1);
+        dpb.push_back(0);
+    }
     auto add = [&](char tag, const std::string& v) {
         dpb.push_back(tag);
         dpb.push_back(static_cast<char>(v.size()));
@@ -610,7 +617,7 @@ int main(int argc, char** argv) {
                 return 1;
             }
             isc_detach_database(t.st, &t.db);
-            std::vector<char> tdpb = dpb_for(conn_charset);
+            std::vector<char> tdpb = dpb_for(conn_charset, true);
             if (isc_attach_database(t.st, 0, building.c_str(), &t.db, static_cast<short>(tdpb.size()), tdpb.data())) {
                 std::cerr << "cannot attach " << building << ": " << engine_message(t.st) << "\n";
                 return 1;
