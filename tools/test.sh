@@ -51,6 +51,10 @@ run() {  # run <build-dir> [--target <target>] <ctest args...> -- <cmake args...
     return
   fi
   count "$(ctest --test-dir "$dir" -j "$jobs" --output-on-failure "${ctest_args[@]}" 2>&1)"
+  # The engine tests' databases in memory are given back (templates included).
+  local work
+  work=$(sed -n 's/^TAVRO_ENGINE_WORK_DIR:PATH=//p' "$dir/CMakeCache.txt")
+  case "$work" in /dev/shm/tavro-*) rm -rf "$work" ;; esac
 }
 
 count() {  # count <ctest output>: shows it without the progress lines and adds up its totals
