@@ -53,7 +53,7 @@ run() {  # run <build-dir> [--target <target>] <ctest args...> -- <cmake args...
   count "$(ctest --test-dir "$dir" -j "$jobs" --output-on-failure "${ctest_args[@]}" 2>&1)"
   # The engine tests' databases in memory are given back (templates included).
   local work
-  work=$(sed -n 's/^TAVRO_ENGINE_WORK_DIR:PATH=//p' "$dir/CMakeCache.txt")
+  work=$(sed -n 's/^TAVRO_ENGINE_WORK_DIR:[A-Z]*=//p' "$dir/CMakeCache.txt")
   case "$work" in /dev/shm/tavro-*) rm -rf "$work" ;; esac
 }
 
