@@ -1,19 +1,37 @@
-# cmake --install and cpack -G DEB. The engine's directories are found from the
-# installed engine and can be set as cache variables:
+# cmake --install and cpack -G DEB, for one installed engine:
+#   TAVRO_ENGINE           the engine's version (default: the newest installed, e.g.
+#                          4.0 on Debian 13; 3.0 there is -DTAVRO_ENGINE=3.0)
+# Its directories are found from that engine and can be set as cache variables:
 #   TAVRO_UDF_INSTALL_DIR  legacy UDF libraries (tavro_udf.so, tavro_file.so)
 #   TAVRO_UDR_INSTALL_DIR  UDR modules (libtavro_udr.so; Firebird 2 client build only)
 # Scripts and the reference go under share/tavro/ of the install prefix.
-find_file(TAVRO_FB_MSG firebird.msg
-          PATHS /usr/lib/${CMAKE_LIBRARY_ARCHITECTURE}/firebird/3.0 /usr/lib/firebird/3.0 /opt/firebird
-                /usr/lib/x86_64-linux-gnu/firebird/3.0 /usr/lib/i386-linux-gnu/firebird/3.0
-          NO_DEFAULT_PATH)
-if(TAVRO_FB_MSG)
-  get_filename_component(tavro_fb_root ${TAVRO_FB_MSG} DIRECTORY)
+if(TAVRO_ENGINES)
+  list(GET TAVRO_ENGINES 0 tavro_newest_engine)
 else()
-  set(tavro_fb_root /usr/lib/${CMAKE_LIBRARY_ARCHITECTURE}/firebird/3.0)
+  set(tavro_newest_engine 3.0)
 endif()
-set(TAVRO_UDF_INSTALL_DIR ${tavro_fb_root}/UDF CACHE PATH "Directory of the engine's legacy UDF libraries")
-set(TAVRO_UDR_INSTALL_DIR ${tavro_fb_root}/plugins/udr CACHE PATH "The engine's UDR module directory")
+set(TAVRO_ENGINE ${tavro_newest_engine} CACHE STRING "Version of the Firebird engine to install into and depend on")
+set_property(CACHE TAVRO_ENGINE PROPERTY STRINGS ${TAVRO_ENGINES})
+if(TAVRO_ENGINES AND NOT TAVRO_ENGINE IN_LIST TAVRO_ENGINES)
+  message(WARNING "TAVRO_ENGINE ${TAVRO_ENGINE} is not installed here (installed: ${TAVRO_ENGINES})")
+endif()
+if(DEFINED TAVRO_ENGINE_DIR_${TAVRO_ENGINE})
+  set(tavro_fb_root ${TAVRO_ENGINE_DIR_${TAVRO_ENGINE}})
+else()
+  set(tavro_fb_root /usr/lib/${CMAKE_LIBRARY_ARCHITECTURE}/firebird/${TAVRO_ENGINE})
+endif()
+# The directories follow TAVRO_ENGINE when it changes, unless set by hand.
+foreach(kind UDF UDR)
+  if(kind STREQUAL "UDF")
+    set(dir ${tavro_fb_root}/UDF)
+  else()
+    set(dir ${tavro_fb_root}/plugins/udr)
+  endif()
+  if(NOT DEFINED TAVRO_${kind}_INSTALL_DIR OR TAVRO_${kind}_INSTALL_DIR STREQUAL "${TAVRO_${kind}_INSTALL_DIR_DEFAULT}")
+    set(TAVRO_${kind}_INSTALL_DIR ${dir} CACHE PATH "Install directory of the ${kind} libraries" FORCE)
+  endif()
+  set(TAVRO_${kind}_INSTALL_DIR_DEFAULT ${dir} CACHE INTERNAL "")
+endforeach()
 
 install(TARGETS tavro_udf tavro_file LIBRARY DESTINATION ${TAVRO_UDF_INSTALL_DIR} COMPONENT tavro)
 set(tavro_scripts
@@ -35,20 +53,26 @@ install(FILES ${CMAKE_BINARY_DIR}/docs/reference.md ${CMAKE_SOURCE_DIR}/README.m
 set(CPACK_PACKAGE_NAME tavro)
 set(CPACK_PACKAGE_VERSION 20090925)
 set(CPACK_PACKAGE_CONTACT "tavro maintainers <tavro@localhost>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "SQL functions for Firebird 3: legacy UDF libraries and a UDR module")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "SQL functions for Firebird ${TAVRO_ENGINE}: legacy UDF libraries and a UDR module")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_PACKAGE_SECTION database)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-# The libraries' own dependencies come from dpkg-shlibdeps where it is installed
-# (dpkg-dev, file); without it, Debian 12's package names are named here.
+# The engine the package installs into; the libraries' own dependencies come from
+# dpkg-shlibdeps where it is installed (dpkg-dev, file), else from the sonames this
+# build links (ICU's package carries its major version: libicu72, libicu76, ...).
+set(tavro_deb_depends "firebird${TAVRO_ENGINE}-server-core, libib-util")
 find_program(TAVRO_DPKG_SHLIBDEPS dpkg-shlibdeps)
 find_program(TAVRO_FILE_CMD file)
 if(TAVRO_DPKG_SHLIBDEPS AND TAVRO_FILE_CMD)
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "firebird3.0-server-core, libib-util")
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "firebird3.0-server-core, libib-util, libfbclient2, libicu72, libstdc++6, libc6")
+  string(APPEND tavro_deb_depends ", libfbclient2, libstdc++6, libc6")
+  if(TAVRO_FB_CLIENT STREQUAL "2")
+    string(REGEX MATCH "^[0-9]+" tavro_icu_major "${ICU_VERSION}")
+    string(APPEND tavro_deb_depends ", libicu${tavro_icu_major}")
+  endif()
 endif()
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "${tavro_deb_depends}")
 set(CPACK_DEB_COMPONENT_INSTALL OFF)
 set(CPACK_STRIP_FILES ON)
 include(CPack)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The libraries name their dependencies: fbclient and ib_util always, ICU's common
-# library in the Firebird 2 client build of tavro_udf only.
-#   check_needed.sh <library.so> <fb2|fb15> <wants-icu: yes|no>
+# library in the Firebird 2 client build of tavro_udf only, by the soname of the ICU
+# the build found.
+#   check_needed.sh <library.so> <fb2|fb15> <ICU soname, e.g. libicuuc.so.76 | no>
 set -euo pipefail
 lib=$1 flavour=$2 icu=$3
 needed=$(readelf -d "$lib" | awk '/NEEDED/ {gsub(/[\[\]]/, "", $NF); print $NF}')
@@ -9,8 +10,8 @@ echo "$lib ($flavour) needs: $(echo $needed)"
 fail=0
 echo "$needed" | grep -q '^libfbclient' || { echo "missing libfbclient"; fail=1; }
 echo "$needed" | grep -q '^libib_util' || { echo "missing libib_util"; fail=1; }
-if [ "$icu" = yes ]; then
-  echo "$needed" | grep -q '^libicuuc' || { echo "missing ICU (libicuuc)"; fail=1; }
+if [ "$icu" != no ]; then
+  echo "$needed" | grep -qx "$icu" || { echo "missing ICU ($icu)"; fail=1; }
 else
   if echo "$needed" | grep -q '^libicu'; then echo "must not need ICU"; fail=1; fi
   if ldd "$lib" | grep -q libicu; then echo "ldd shows ICU"; fail=1; fi

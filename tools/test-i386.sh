@@ -3,9 +3,13 @@
 # 32-bit Debian 12 (a debootstrap chroot, made once and kept) and runs its unit,
 # declaration and engine tests against the 32-bit Firebird 3 engine there.
 # Needs root (debootstrap, chroot, mount) on an x86_64 or i386 machine.
-#   tools/test-i386.sh [chroot-dir]      default /var/tmp/tavro-i386
+#   tools/test-i386.sh [--prepare] [chroot-dir]      default /var/tmp/tavro-i386
+# --prepare only makes the chroot and installs its packages (tools/test.sh does that
+# in the background while it builds on the host).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+prepare=no
+[ "${1:-}" = --prepare ] && { prepare=yes; shift; }
 root=${1:-/var/tmp/tavro-i386}
 
 if [ "$(id -u)" -ne 0 ]; then
@@ -27,18 +31,26 @@ if [ ! -x "$root/usr/bin/apt-get" ]; then
 fi
 
 cleanup() {
+  umount "$root/dev/shm" 2> /dev/null || true
   umount "$root/dev" 2> /dev/null || true
   umount "$root/proc" 2> /dev/null || true
 }
 trap cleanup EXIT
 mountpoint -q "$root/proc" || mount -t proc proc "$root/proc"
 mountpoint -q "$root/dev" || mount --bind /dev "$root/dev"
+# A memory file system of its own for the engine tests' databases (see tests/CMakeLists.txt).
+mountpoint -q "$root/dev/shm" || mount -t tmpfs -o size=2g,mode=1777 tmpfs "$root/dev/shm"
 cp /etc/resolv.conf "$root/etc/resolv.conf" 2> /dev/null || true
 
 # A copy of the working tree without its build directories.
 rm -rf "$root/root/tavro"
 mkdir -p "$root/root/tavro"
 tar --exclude='./build*' --exclude='./demo' --exclude='./.git' -cf - . | tar -xf - -C "$root/root/tavro"
+
+if [ "$prepare" = yes ]; then
+  chroot "$root" /bin/bash -c 'cd /root/tavro && DEBIAN_FRONTEND=noninteractive bash tools/setup.sh --tests'
+  exit
+fi
 
 chroot "$root" /bin/bash -c '
   set -euo pipefail

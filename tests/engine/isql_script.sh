@@ -4,12 +4,15 @@
 #   isql_script.sh <firebird-root> <work-dir> <sql-dir>
 set -euo pipefail
 export FIREBIRD=$1
+# Lock files in the root: a /tmp/firebird made by root here would keep a Firebird
+# server installed later from starting (its postinst failed on it: "Permission denied").
 export FIREBIRD_LOCK=${FIREBIRD_LOCK:-$1/lock}
 work=$2 sql=$3
 mkdir -p "$work"
 db=$(cd "$work" && pwd)/isql.fdb
 rm -f "$db"
-isql() { isql-fb -q -b "$@" 2>&1; }
+# The engine's own isql (tools/fbroot.sh links it into the root).
+isql() { "$FIREBIRD/bin/isql-fb" -q -b "$@" 2>&1; }
 fail() { echo "FAILED: $*"; exit 1; }
 
 echo "CREATE DATABASE '$db' USER 'SYSDBA';" | isql > /dev/null || fail "create database"

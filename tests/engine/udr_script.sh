@@ -4,6 +4,8 @@
 #   udr_script.sh <firebird-root> <work-dir> <sql-dir> <libtavro_udr.so>
 set -euo pipefail
 export FIREBIRD=$1
+# Lock files in the root, not in the system's /tmp/firebird (see isql_script.sh).
+export FIREBIRD_LOCK=${FIREBIRD_LOCK:-$1/lock}
 work=$2 sql=$3 lib=$4
 fail() { echo "FAILED: $*"; exit 1; }
 # The module shows the engine its plugin entry point and nothing else.
@@ -11,7 +13,8 @@ exported=$(nm -D --defined-only "$lib" | awk '$2 ~ /^[TDRB]$/ {print $3}' | sort
 [ "$exported" = "firebird_udr_plugin " ] || fail "libtavro_udr.so exports: $exported"
 
 mkdir -p "$work"
-isql() { isql-fb -q -b "$@" 2>&1; }
+# The engine's own isql (tools/fbroot.sh links it into the root).
+isql() { "$FIREBIRD/bin/isql-fb" -q -b "$@" 2>&1; }
 count() { echo "SET LIST ON; SELECT COUNT(*) AS N FROM RDB\$FUNCTIONS WHERE RDB\$ENGINE_NAME = 'UDR';" | isql "$1" | awk '/^N /{print $2}'; }
 declared=$(grep -c '^CREATE OR ALTER FUNCTION' "$sql/tavro_udr.sql")
 for cs in NONE UTF8; do

@@ -185,7 +185,7 @@ TEST(BlobReplaceString, ReplacesFirstOrEvery) {
 TEST(BlobReplaceString, ResultsOfAnyLength) {
     // 200 KB grows to 400 KB: written whole, in segments of at most 65535 bytes.
     std::string s, want;
-    for (int i = 0; s.size() < 200000; ++i) {
+    while (s.size() < 200000) {
         s += "ab";
         want += "xyzw";
     }

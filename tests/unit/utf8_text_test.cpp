@@ -42,7 +42,6 @@ ISC_LONG* u_rstrcmp(const char*, const char*);
 namespace {
 
 const std::string FFFD = "\xEF\xBF\xBD";
-const std::string GRIN = "\xF0\x9F\x98\x80";  // U+1F600, two units
 
 std::string text(char* r) {
     auto p = take(r);
