@@ -49,7 +49,8 @@ export FIREBIRD=$root
 # cannot hold this one up.
 export FIREBIRD_LOCK=$work/lock
 db=$work/bench.fdb
-isql() { isql-fb -q -ch WIN1252 "$@"; }
+# The root's own isql-fb: on Debian 13 /usr/bin/isql-fb ignores a private root.
+isql() { "$FIREBIRD/bin/isql-fb" -q -ch WIN1252 "$@"; }
 
 echo "CREATE DATABASE '$db' USER 'SYSDBA' DEFAULT CHARACTER SET WIN1252;" | isql > /dev/null
 isql -i "$sql/tavro_udf.sql" "$db" > /dev/null

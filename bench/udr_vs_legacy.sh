@@ -39,7 +39,8 @@ root=$work/fbroot
 mkdir -p "$work"
 bash "$(dirname "$0")/../tools/fbroot.sh" "$root" "$build/lib" "$build/lib"
 export FIREBIRD=$root
-isql() { isql-fb -q -b "$@"; }
+# The root's own isql-fb: on Debian 13 /usr/bin/isql-fb ignores a private root.
+isql() { "$FIREBIRD/bin/isql-fb" -q -b "$@"; }
 
 setup_db() {  # setup_db <db> <declaration script>
   rm -f "$1"
@@ -63,7 +64,7 @@ SQL
 best() {  # best <db> <expression>: seconds of the fastest of three runs
   local db=$1 expr=$2 t b=""
   for _ in 1 2 3; do
-    t=$( { /usr/bin/time -f %e isql-fb -q -b "$db" <<< "SELECT COUNT($expr) FROM t a CROSS JOIN t b;" > /dev/null; } 2>&1 | tail -1)
+    t=$( { /usr/bin/time -f %e "$FIREBIRD/bin/isql-fb" -q -b "$db" <<< "SELECT COUNT($expr) FROM t a CROSS JOIN t b;" > /dev/null; } 2>&1 | tail -1)
     if [ -z "$b" ] || awk "BEGIN{exit !($t < $b)}"; then b=$t; fi
   done
   echo "$b"

@@ -34,7 +34,7 @@ SQL
   # A declaration that does not match the entry point is refused when it is made,
   # and the session goes on (refused only at its first call, it left the caller's
   # transaction unable to commit: "Transaction is in use").
-  out=$(isql-fb -q "$db" 2>&1 <<'SQL' || true
+  out=$("$FIREBIRD/bin/isql-fb" -q "$db" 2>&1 <<'SQL' || true
 CREATE FUNCTION wrong_addday (A1 INTEGER) RETURNS INTEGER EXTERNAL NAME 'tavro_udr!addday' ENGINE UDR;
 COMMIT;
 CREATE TABLE after_refusal (a INTEGER);
