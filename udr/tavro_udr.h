@@ -1,6 +1,7 @@
 // The UDR glue: one adapter template that calls an entry point of tavro_udf or
 // tavro_file exactly as the legacy interface does, from the engine's message
-// buffers. tavro_udr.cpp instantiates it once per .def row; nothing here knows
+// buffers. The build instantiates it once per .def row (tavro_udr_adapters.h, in one
+// generated unit per family); apart from the UTC twins below, nothing here knows
 // any single function.
 //
 // What the adapter does for every call:
