@@ -14,6 +14,8 @@
 //
 // Each child process creates its own database (the embedded engine holds it
 // exclusively) and declares the functions with the given script, legacy or UDR.
+#include "embedded.h"
+
 #include <ibase.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -36,6 +38,8 @@
 
 namespace {
 
+using namespace engine_test;
+
 constexpr int processes = 4, threads = 8;
 // 32 attachments; each makes uuid_batches batches of uuid_rows, so the whole run
 // makes 32 * 25 * 1250 = 1,000,000 UUIDs besides the first-call sequence.
@@ -55,104 +59,6 @@ const char* const formats[] = {
 const char* const functions[] = {"datetostr(DATEADD(a.n * 7919 SECOND TO TIMESTAMP '2009-09-27 14:05:00'), '%s')",
                                  "datetostrlang(DATEADD(a.n * 7919 SECOND TO TIMESTAMP '2009-09-27 14:05:00'), "
                                  "'%s', 'de')"};
-
-std::string message(const ISC_STATUS* st) {
-    std::string m;
-    char buf[512];
-    const ISC_STATUS* p = st;
-    while (fb_interpret(buf, sizeof buf, &p)) m += std::string(buf) + " / ";
-    return m;
-}
-
-bool attach(const std::string& db, isc_db_handle* h) {
-    ISC_STATUS_ARRAY st{};
-    std::vector<char> d{isc_dpb_version1, isc_dpb_user_name, 6};
-    for (char c : std::string("SYSDBA")) d.push_back(c);
-    if (isc_attach_database(st, 0, db.c_str(), h, static_cast<short>(d.size()), d.data())) {
-        std::cerr << "attach: " << message(st) << "\n";
-        return false;
-    }
-    return true;
-}
-
-// The statements in one transaction: declaring some six hundred functions one
-// commit at a time would take longer than the test itself.
-bool run_all(isc_db_handle* h, const std::vector<std::string>& sqls) {
-    ISC_STATUS_ARRAY st{};
-    isc_tr_handle tr = 0;
-    if (isc_start_transaction(st, &tr, 1, h, 0, nullptr)) return false;
-    for (const std::string& sql : sqls)
-        if (isc_dsql_execute_immediate(st, h, &tr, 0, sql.c_str(), 3, nullptr)) {
-            std::cerr << "statement failed: " << sql.substr(0, 160) << "\n  " << message(st) << "\n";
-            isc_rollback_transaction(st, &tr);
-            return false;
-        }
-    return !isc_commit_transaction(st, &tr);
-}
-
-std::vector<std::string> statements(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    std::string text = ss.str(), clean;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text.compare(i, 2, "/*") == 0) {
-            const std::size_t e = text.find("*/", i + 2);
-            i = e == std::string::npos ? text.size() : e + 1;
-            continue;
-        }
-        clean += text[i];
-    }
-    std::vector<std::string> out;
-    std::stringstream cs(clean);
-    for (std::string s; std::getline(cs, s, ';');) {
-        const std::size_t b = s.find_first_not_of(" \t\r\n");
-        if (b == std::string::npos) continue;
-        s = s.substr(b);
-        if (s.rfind("COMMIT", 0) == 0) continue;
-        out.push_back(s);
-    }
-    return out;
-}
-
-// Every row's only column, as text of at most 255 bytes with trailing blanks
-// removed; false when the statement fails.
-bool fetch_all(isc_db_handle* h, const std::string& sql, std::vector<std::string>& out) {
-    ISC_STATUS_ARRAY st{};
-    isc_tr_handle tr = 0;
-    isc_stmt_handle stmt = 0;
-    XSQLDA* da = static_cast<XSQLDA*>(std::calloc(1, XSQLDA_LENGTH(1)));
-    da->version = SQLDA_VERSION1;
-    da->sqln = 1;
-    char buf[256];
-    short ind = 0;
-    bool ok = !isc_start_transaction(st, &tr, 1, h, 0, nullptr) && !isc_dsql_allocate_statement(st, h, &stmt) &&
-              !isc_dsql_prepare(st, &tr, &stmt, 0, sql.c_str(), 3, da) && da->sqld == 1;
-    if (ok) {
-        da->sqlvar[0].sqltype = SQL_TEXT + 1;
-        da->sqlvar[0].sqllen = sizeof buf - 1;
-        da->sqlvar[0].sqldata = buf;
-        da->sqlvar[0].sqlind = &ind;
-        ok = !isc_dsql_execute(st, &tr, &stmt, 1, nullptr);
-        ISC_STATUS rc = 0;
-        while (ok && (rc = isc_dsql_fetch(st, &stmt, 1, da)) == 0) {
-            std::string v = ind < 0 ? "NULL" : std::string(buf, sizeof buf - 1);
-            v.erase(v.find_last_not_of(' ') + 1);
-            out.push_back(std::move(v));
-        }
-        ok = ok && rc == 100;
-    }
-    if (!ok) std::cerr << "query failed: " << sql.substr(0, 160) << "\n  " << message(st) << "\n";
-    if (stmt) isc_dsql_free_statement(st, &stmt, DSQL_drop);
-    if (tr) isc_commit_transaction(st, &tr);
-    std::free(da);
-    return ok;
-}
-
-std::string fetch_one(isc_db_handle* h, const std::string& sql) {
-    std::vector<std::string> v;
-    return fetch_all(h, sql, v) && v.size() == 1 ? v[0] : "ERROR";
-}
 
 // One number for all results of one formatter call over format_rows rows (any
 // row that differs changes it), or with `shortest` the length of the shortest.
@@ -190,12 +96,7 @@ int child(const std::string& work, const std::string& script, int p) {
     std::filesystem::remove(db);
     ISC_STATUS_ARRAY st{};
     isc_db_handle h = 0;
-    isc_tr_handle none = 0;
-    const std::string create = "CREATE DATABASE '" + db + "' USER 'SYSDBA'";
-    if (isc_dsql_execute_immediate(st, &h, &none, 0, create.c_str(), 3, nullptr)) {
-        std::cerr << "create: " << message(st) << "\n";
-        return 1;
-    }
+    if (!create(db, &h)) return 1;
     const auto t0 = std::chrono::steady_clock::now();
     if (!run_all(&h, statements(script))) return 1;
     const auto t1 = std::chrono::steady_clock::now();

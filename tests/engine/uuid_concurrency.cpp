@@ -8,6 +8,8 @@
 // work directory) and the hardware-address node, as Classic server processes do.
 // Then one more process checks the hardware-address node against this machine's
 // eth0, whether it has one or not.
+#include "embedded.h"
+
 #include <ibase.h>
 #include <net/if.h>
 #include <sys/ioctl.h>
@@ -30,125 +32,19 @@
 
 namespace {
 
+using namespace engine_test;
+
 constexpr int processes = 3, threads = 4, rounds = 3, rows = 1500;
 const char* const kinds[] = {"uuid1mac()", "uuid1rand()", "uuid4()", "expanduuidcompr(uuid1maccompr())",
                              "expanduuidcompr(uuid1randcompr())", "expanduuidcompr(uuid4compr())"};
 
-std::string message(const ISC_STATUS* st) {
-    std::string m;
-    char buf[512];
-    const ISC_STATUS* p = st;
-    while (fb_interpret(buf, sizeof buf, &p)) m += std::string(buf) + " / ";
-    return m;
-}
-
-
-std::vector<char> dpb() {
-    std::vector<char> d{isc_dpb_version1, isc_dpb_user_name, 6};
-    for (char c : std::string("SYSDBA")) d.push_back(c);
-    return d;
-}
-
-bool attach(const std::string& db, isc_db_handle* h) {
-    ISC_STATUS_ARRAY st{};
-    std::vector<char> d = dpb();
-    if (isc_attach_database(st, 0, db.c_str(), h, static_cast<short>(d.size()), d.data())) {
-        std::cerr << "attach: " << message(st) << "\n";
-        return false;
-    }
-    return true;
-}
-
-bool run(isc_db_handle* h, const std::string& sql) {
-    ISC_STATUS_ARRAY st{};
-    isc_tr_handle tr = 0;
-    if (isc_start_transaction(st, &tr, 1, h, 0, nullptr)) return false;
-    if (isc_dsql_execute_immediate(st, h, &tr, 0, sql.c_str(), 3, nullptr)) {
-        std::cerr << "statement failed: " << sql.substr(0, 120) << "\n  " << message(st) << "\n";
-        isc_rollback_transaction(st, &tr);
-        return false;
-    }
-    return !isc_commit_transaction(st, &tr);
-}
-
-std::vector<std::string> statements(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    std::string text = ss.str(), clean;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text.compare(i, 2, "/*") == 0) {
-            const std::size_t e = text.find("*/", i + 2);
-            i = e == std::string::npos ? text.size() : e + 1;
-            continue;
-        }
-        clean += text[i];
-    }
-    std::vector<std::string> out;
-    std::stringstream cs(clean);
-    for (std::string s; std::getline(cs, s, ';');) {
-        const std::size_t b = s.find_first_not_of(" \t\r\n");
-        if (b == std::string::npos) continue;
-        s = s.substr(b);
-        if (s.rfind("COMMIT", 0) == 0) continue;
-        out.push_back(s);
-    }
-    return out;
-}
-
 // Reads every stored UUID into a file, one a line.
 bool dump(isc_db_handle* h, const std::string& out_path) {
-    ISC_STATUS_ARRAY st{};
-    isc_tr_handle tr = 0;
-    isc_stmt_handle stmt = 0;
-    XSQLDA* da = static_cast<XSQLDA*>(std::calloc(1, XSQLDA_LENGTH(1)));
-    da->version = SQLDA_VERSION1;
-    da->sqln = 1;
-    char buf[64];
-    short ind = 0;
-    bool ok = !isc_start_transaction(st, &tr, 1, h, 0, nullptr) && !isc_dsql_allocate_statement(st, h, &stmt) &&
-              !isc_dsql_prepare(st, &tr, &stmt, 0, "SELECT CAST(v AS CHAR(36)) FROM u", 3, da);
+    std::vector<std::string> uuids;
+    if (!fetch_all(h, "SELECT CAST(v AS CHAR(36)) FROM u", uuids)) return false;
     std::ofstream out(out_path);
-    if (ok) {
-        da->sqlvar[0].sqldata = buf;
-        da->sqlvar[0].sqlind = &ind;
-        ok = !isc_dsql_execute(st, &tr, &stmt, 1, nullptr);
-        while (ok && isc_dsql_fetch(st, &stmt, 1, da) == 0) out << std::string(buf, 36) << "\n";
-    }
-    if (!ok) std::cerr << "dump: " << message(st) << "\n";
-    if (stmt) isc_dsql_free_statement(st, &stmt, DSQL_drop);
-    if (tr) isc_commit_transaction(st, &tr);
-    std::free(da);
-    return ok;
-}
-
-// The first row's only column of a query, as text (NULL as "NULL").
-std::string fetch_text(isc_db_handle* h, const std::string& sql) {
-    ISC_STATUS_ARRAY st{};
-    isc_tr_handle tr = 0;
-    isc_stmt_handle stmt = 0;
-    XSQLDA* da = static_cast<XSQLDA*>(std::calloc(1, XSQLDA_LENGTH(1)));
-    da->version = SQLDA_VERSION1;
-    da->sqln = 1;
-    char buf[256] = {};
-    short ind = 0;
-    std::string got = "ERROR";
-    if (!isc_start_transaction(st, &tr, 1, h, 0, nullptr) && !isc_dsql_allocate_statement(st, h, &stmt) &&
-        !isc_dsql_prepare(st, &tr, &stmt, 0, sql.c_str(), 3, da) && da->sqld == 1) {
-        da->sqlvar[0].sqltype = SQL_TEXT + 1;
-        da->sqlvar[0].sqllen = sizeof buf - 1;
-        da->sqlvar[0].sqldata = buf;
-        da->sqlvar[0].sqlind = &ind;
-        if (!isc_dsql_execute(st, &tr, &stmt, 1, nullptr) && isc_dsql_fetch(st, &stmt, 1, da) == 0) {
-            got = ind < 0 ? "NULL" : std::string(buf, sizeof buf - 1);
-            got.erase(got.find_last_not_of(' ') + 1);
-        }
-    }
-    if (got == "ERROR") std::cerr << "query failed: " << sql << "\n  " << message(st) << "\n";
-    if (stmt) isc_dsql_free_statement(st, &stmt, DSQL_drop);
-    if (tr) isc_commit_transaction(st, &tr);
-    std::free(da);
-    return got;
+    for (const std::string& u : uuids) out << u << "\n";
+    return static_cast<bool>(out);
 }
 
 // The hardware address of eth0 as the kernel reports it; false when there is none.
@@ -176,22 +72,15 @@ int node_check(const std::string& work, const std::string& script) {
     std::filesystem::remove(db);
     ISC_STATUS_ARRAY st{};
     isc_db_handle h = 0;
-    isc_tr_handle none = 0;
-    const std::string create = "CREATE DATABASE '" + db + "' USER 'SYSDBA'";
-    if (isc_dsql_execute_immediate(st, &h, &none, 0, create.c_str(), 3, nullptr)) {
-        std::cerr << "create: " << message(st) << "\n";
-        return 1;
-    }
-    for (const std::string& s : statements(script))
-        if (!run(&h, s)) return 1;
+    if (!create(db, &h) || !run_all(&h, statements(script))) return 1;
     if (!run(&h, "CREATE TABLE n (m VARCHAR(36), mc VARCHAR(22), r VARCHAR(36))") ||
         !run(&h, "INSERT INTO n SELECT uuid1mac(), uuid1maccompr(), uuid1rand() FROM RDB$DATABASE"))
         return 1;
-    const std::string m = fetch_text(&h, "SELECT m FROM n"), r = fetch_text(&h, "SELECT r FROM n");
-    const std::string mc = fetch_text(&h, "SELECT expanduuidcompr(mc) FROM n");
-    const std::string version = fetch_text(&h, "SELECT uuidversion(m) FROM n");
-    const std::string macmac = fetch_text(&h, "SELECT uuid1macmac(m) FROM n");
-    const std::string comprmac = fetch_text(&h, "SELECT uuid1maccomprmac(mc) FROM n");
+    const std::string m = fetch_one(&h, "SELECT m FROM n"), r = fetch_one(&h, "SELECT r FROM n");
+    const std::string mc = fetch_one(&h, "SELECT expanduuidcompr(mc) FROM n");
+    const std::string version = fetch_one(&h, "SELECT uuidversion(m) FROM n");
+    const std::string macmac = fetch_one(&h, "SELECT uuid1macmac(m) FROM n");
+    const std::string comprmac = fetch_one(&h, "SELECT uuid1maccomprmac(mc) FROM n");
     isc_detach_database(st, &h);
     if (m.size() != 36 || r.size() != 36 || mc.size() != 36) {
         std::cerr << "no UUIDs: " << m << " " << r << " " << mc << "\n";
@@ -231,14 +120,7 @@ int child(const std::string& work, const std::string& script, int p) {
     std::filesystem::remove(db);
     ISC_STATUS_ARRAY st{};
     isc_db_handle h = 0;
-    isc_tr_handle none = 0;
-    const std::string create = "CREATE DATABASE '" + db + "' USER 'SYSDBA'";
-    if (isc_dsql_execute_immediate(st, &h, &none, 0, create.c_str(), 3, nullptr)) {
-        std::cerr << "create: " << message(st) << "\n";
-        return 1;
-    }
-    for (const std::string& s : statements(script))
-        if (!run(&h, s)) return 1;
+    if (!create(db, &h) || !run_all(&h, statements(script))) return 1;
     if (!run(&h, "CREATE TABLE u (v VARCHAR(36))")) return 1;
 
     std::barrier start(threads);
