@@ -176,7 +176,7 @@ Fn worker(const char* name) {
 }
 
 void* bundled_lib(const char* file) {
-    std::string path = std::string("/usr/lib/x86_64-linux-gnu/firebird/3.0/UDF/") + file;
+    std::string path = std::string(TAVRO_BUNDLED_UDF_DIR) + file;
     return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
 }
 template <class Fn>

@@ -9,7 +9,7 @@ using namespace tavro;
 
 namespace {
 
-constexpr const char* UPSDigitFrom = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+// The digit of each letter A to Z in a UPS tracking number.
 constexpr const char* UPSDigitTo = "23456789012345678901234567";
 constexpr const char* code39DigitFrom = "ABCDEFGHIJKLMNOPQRSTUVWXYZ-. $/+%";
 
