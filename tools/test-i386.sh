@@ -12,40 +12,8 @@ prepare=no
 [ "${1:-}" = --prepare ] && { prepare=yes; shift; }
 root=${1:-/var/tmp/tavro-i386}
 
-if [ "$(id -u)" -ne 0 ]; then
-  echo "test-i386: needs root for debootstrap and chroot" >&2
-  exit 2
-fi
-
-if [ ! -x "$root/usr/bin/apt-get" ]; then
-  if ! command -v debootstrap > /dev/null; then
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq debootstrap > /dev/null
-  fi
-  # The same mirror as this machine's own package sources.
-  mirror=$(awk '/^URIs:/ {print $2; exit}' /etc/apt/sources.list.d/*.sources 2>/dev/null || true)
-  [ -n "$mirror" ] || mirror=$(awk '/^deb / {print $2; exit}' /etc/apt/sources.list 2>/dev/null || true)
-  rm -rf "$root"
-  echo "test-i386: creating a 32-bit Debian 12 in $root"
-  debootstrap --arch=i386 --variant=minbase bookworm "$root" ${mirror:+"$mirror"} > /tmp/tavro-i386-debootstrap.log 2>&1 \
-    || { tail -20 /tmp/tavro-i386-debootstrap.log; exit 1; }
-fi
-
-cleanup() {
-  umount "$root/dev/shm" 2> /dev/null || true
-  umount "$root/dev" 2> /dev/null || true
-  umount "$root/proc" 2> /dev/null || true
-}
-trap cleanup EXIT
-mountpoint -q "$root/proc" || mount -t proc proc "$root/proc"
-mountpoint -q "$root/dev" || mount --bind /dev "$root/dev"
-# A memory file system of its own for the engine tests' databases (see tests/CMakeLists.txt).
-mountpoint -q "$root/dev/shm" || mount -t tmpfs -o size=2g,mode=1777 tmpfs "$root/dev/shm"
-cp /etc/resolv.conf "$root/etc/resolv.conf" 2> /dev/null || true
-
-# A copy of the working tree without its build directories.
-rm -rf "$root/root/tavro"
-mkdir -p "$root/root/tavro"
-tar --exclude='./build*' --exclude='./demo' --exclude='./.git' -cf - . | tar -xf - -C "$root/root/tavro"
+. tools/chroot.sh
+chroot_ready i386 "$root" "a 32-bit Debian 12" --arch=i386 bookworm
 
 if [ "$prepare" = yes ]; then
   chroot "$root" /bin/bash -c 'cd /root/tavro && DEBIAN_FRONTEND=noninteractive bash tools/setup.sh --tests'
