@@ -94,38 +94,39 @@ namespace {
 // Set once getrandom(2) has failed for good, so /dev/urandom is read at once.
 std::atomic<bool> no_getrandom{false};
 
+// Fills out through read(p, k), which gives what one call got or a negative value,
+// until n bytes have come, the source ends or fails (an interruption is retried);
+// the count that came.
+template <class Read>
+std::size_t fill(unsigned char* out, std::size_t n, Read read) {
+    std::size_t done = 0;
+    while (done < n) {
+        const long got = static_cast<long>(read(out + done, n - done));
+        if (got > 0) done += static_cast<std::size_t>(got);
+        else if (got < 0 && errno == EINTR) continue;
+        else break;
+    }
+    return done;
+}
+
 // getrandom(2) through syscall: the library's own SQL function getrandom takes the
 // name of the C library's wrapper.
 bool kernel_bytes(unsigned char* out, std::size_t n) {
 #ifdef SYS_getrandom
-    while (n && !no_getrandom.load(std::memory_order_relaxed)) {
-        const long got = syscall(SYS_getrandom, out, n, 0);
-        if (got > 0) {
-            out += got;
-            n -= static_cast<std::size_t>(got);
-        } else if (got < 0 && errno == EINTR) {
-            continue;
-        } else {
-            no_getrandom.store(true, std::memory_order_relaxed);
-        }
+    if (!no_getrandom.load(std::memory_order_relaxed)) {
+        const std::size_t got =
+            fill(out, n, [](unsigned char* p, std::size_t k) { return syscall(SYS_getrandom, p, k, 0); });
+        if (got == n) return true;
+        no_getrandom.store(true, std::memory_order_relaxed);
+        out += got;
+        n -= got;
     }
-    if (n == 0) return true;
 #endif
     const int fd = open("/dev/urandom", O_RDONLY | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) return false;
-    while (n) {
-        const ssize_t got = read(fd, out, n);
-        if (got > 0) {
-            out += got;
-            n -= static_cast<std::size_t>(got);
-        } else if (got < 0 && errno == EINTR) {
-            continue;
-        } else {
-            break;
-        }
-    }
+    const std::size_t got = fill(out, n, [fd](unsigned char* p, std::size_t k) { return read(fd, p, k); });
     close(fd);
-    return n == 0;
+    return got == n;
 }
 
 // A system call for every value would cost more than the rest of a UUID, so the
@@ -226,7 +227,7 @@ State unpack(const unsigned char* b) {
 
 // The generator's process-wide state, guarded by generator.
 std::mutex generator;
-std::uint64_t time_last = 0;    // the last timestamp this process handed out
+std::uint64_t time_last = 0;  // the last timestamp this process handed out
 // The clock sequence (all 16 bits) of each node this process uses; there are at
 // most two, and one when there is no hardware address.
 struct NodeSeq {
@@ -235,11 +236,11 @@ struct NodeSeq {
     std::uint16_t clock_seq;
 };
 NodeSeq node_seqs[2];
-bool any_seq = false;           // last_seq holds the last sequence this process took
+bool any_seq = false;  // last_seq holds the last sequence this process took
 std::uint16_t last_seq = 0;
-std::uint64_t next_save = 0;    // when the state file is written again
+std::uint64_t next_save = 0;                        // when the state file is written again
 constexpr std::uint64_t save_interval = 100000000;  // 10 seconds
-char open_path[PATH_MAX] = "";  // the state file behind state_fd
+char open_path[PATH_MAX] = "";                      // the state file behind state_fd
 int state_fd = -1;
 std::once_flag fork_handler_set;
 
@@ -326,7 +327,7 @@ int open_state() {
 // another server process; a holder that never lets go costs one second, after
 // which this UUID is made from the process's own state.
 bool lock_state(int fd) {
-    struct flock fl{};
+    struct flock fl {};
     fl.l_type = F_WRLCK;
     fl.l_whence = SEEK_SET;
     for (int tries = 0; tries < 20000; ++tries) {
@@ -343,7 +344,7 @@ bool lock_state(int fd) {
 }
 
 void unlock_state(int fd) {
-    struct flock fl{};
+    struct flock fl {};
     fl.l_type = F_UNLCK;
     fl.l_whence = SEEK_SET;
     fcntl(fd, F_SETLK, &fl);
@@ -401,12 +402,9 @@ void write_and_unlock(const LockedFile& f, const State& st) {
 std::uint16_t allocate_clock_seq(std::uint64_t timestamp, const unsigned char* node) {
     const LockedFile f = lock_and_read();
     std::uint16_t cs;
-    if (f.valid)
-        cs = static_cast<std::uint16_t>(f.state.clock_seq + 1);
-    else if (any_seq)
-        cs = static_cast<std::uint16_t>(last_seq + 1);  // set back, or the other node
-    else
-        tavro::random_bytes(&cs, sizeof cs);
+    if (f.valid) cs = static_cast<std::uint16_t>(f.state.clock_seq + 1);
+    else if (any_seq) cs = static_cast<std::uint16_t>(last_seq + 1);  // set back, or the other node
+    else tavro::random_bytes(&cs, sizeof cs);
     if (f.fd >= 0) {
         State st{timestamp, {}, cs};
         std::memcpy(st.node, node, 6);
