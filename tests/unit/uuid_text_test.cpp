@@ -358,10 +358,17 @@ TEST(UuidText, NewUuidsInBothForms) {
 }
 
 TEST(UuidText, TimestampOfANewUuidIsNow) {
-    const std::time_t before = std::time(nullptr);
+    // The generator reads the precise clock; time() reads the kernel's coarse one,
+    // which can still show the last second a few milliseconds into the next.
+    const auto precise_seconds = [] {
+        timespec ts{};
+        clock_gettime(CLOCK_REALTIME, &ts);
+        return static_cast<std::time_t>(ts.tv_sec);
+    };
+    const std::time_t before = precise_seconds();
     const std::string u = text(uuid1mac());
     const std::string c = text(uuid1maccompr());
-    const std::time_t after = std::time(nullptr);
+    const std::time_t after = precise_seconds();
     const std::string got = stamp(uuid1timestamp(u.c_str()));
     EXPECT_TRUE(got == local(before) || got == local(after)) << got;
     const std::string got_c = stamp(uuid1comprtimestamp(c.c_str()));
