@@ -181,8 +181,18 @@ grep -q "no declaration in .* uses it" "$work/module.log" || fail "--module no_s
 # A server that cannot load the new form: the move is undone before it commits.
 no_udr=$work/root-without-udr no_udf=$work/root-without-udf
 rm -rf "$no_udr" "$no_udf" "$work/empty"
-cp -a "$FIREBIRD" "$no_udr"
-cp -a "$FIREBIRD" "$no_udf"
+# Copies without the lock files, which the other tests' engines in this root
+# create and remove meanwhile.
+copy_root() {
+  mkdir -p "$2/lock"
+  local e
+  for e in "$1"/* "$1"/.[!.]*; do
+    [ -e "$e" ] && [ "$e" != "$1/lock" ] && [ "$e" != "$FIREBIRD_LOCK" ] && cp -a "$e" "$2/"
+  done
+  return 0
+}
+copy_root "$FIREBIRD" "$no_udr"
+copy_root "$FIREBIRD" "$no_udf"
 mkdir -p "$work/empty"
 sed -i -E "s|^([[:space:]]*path[[:space:]]*=).*|\1 $work/empty|" "$no_udr/plugins.conf"
 sed -i -E "s|^[[:space:]]*UdfAccess.*|UdfAccess = None|" "$no_udf/firebird.conf"
