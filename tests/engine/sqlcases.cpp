@@ -29,6 +29,8 @@
 //                             over @engine-expect and @udr-expect
 //   @engines V[,V...]         the file holds for these engine major versions only;
 //                             run against another engine it fails with status 2
+//   @udr-module               the file makes UDR declarations of its own: a build
+//                             without the UDR module leaves it out (tests/CMakeLists.txt)
 //   # comment, blank lines
 // Parameters: in a case's expression, ?ts(day,time), ?date(day), ?time(word),
 // ?int(n) and ?double(x) (x may be nan, inf, -inf) become statement parameters bound
