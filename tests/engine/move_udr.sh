@@ -186,10 +186,9 @@ rm -rf "$no_udr" "$no_udf" "$work/empty"
 copy_root() {
   mkdir -p "$2/lock"
   local e
-  for e in "$1"/* "$1"/.[!.]*; do
-    [ -e "$e" ] && [ "$e" != "$1/lock" ] && [ "$e" != "$FIREBIRD_LOCK" ] && cp -a "$e" "$2/"
+  for e in "$1"/*; do
+    [ "$e" = "$1/lock" ] || cp -a "$e" "$2/"
   done
-  return 0
 }
 copy_root "$FIREBIRD" "$no_udr"
 copy_root "$FIREBIRD" "$no_udf"
