@@ -8,12 +8,12 @@ lib=$1 flavour=$2 icu=$3
 needed=$(readelf -d "$lib" | awk '/NEEDED/ {gsub(/[\[\]]/, "", $NF); print $NF}')
 echo "$lib ($flavour) needs: $(echo $needed)"
 fail=0
-echo "$needed" | grep -q '^libfbclient' || { echo "missing libfbclient"; fail=1; }
-echo "$needed" | grep -q '^libib_util' || { echo "missing libib_util"; fail=1; }
+grep -q '^libfbclient' <<< "$needed" || { echo "missing libfbclient"; fail=1; }
+grep -q '^libib_util' <<< "$needed" || { echo "missing libib_util"; fail=1; }
 if [ "$icu" != no ]; then
-  echo "$needed" | grep -qx "$icu" || { echo "missing ICU ($icu)"; fail=1; }
+  grep -qx "$icu" <<< "$needed" || { echo "missing ICU ($icu)"; fail=1; }
 else
-  if echo "$needed" | grep -q '^libicu'; then echo "must not need ICU"; fail=1; fi
-  if ldd "$lib" | grep -q libicu; then echo "ldd shows ICU"; fail=1; fi
+  if grep -q '^libicu' <<< "$needed"; then echo "must not need ICU"; fail=1; fi
+  if grep -q libicu <<< "$(ldd "$lib")"; then echo "ldd shows ICU"; fail=1; fi
 fi
 exit $fail

@@ -48,7 +48,7 @@ etc=/etc/firebird/$version
 # (Debian 13's Firebird 3 ships none; its client library's is under .../4.0).
 msg=$fbdir/firebird.msg
 if [ ! -f "$msg" ]; then
-  msg=$(find /usr/lib -path '*/firebird/*/firebird.msg' -print 2>/dev/null | sort -V -r | head -1)
+  msg=$(find /usr/lib -path '*/firebird/*/firebird.msg' -print 2>/dev/null | sort -V -r | sed -n 1p)
   msg=${msg:-$(find /usr/share/firebird* -name firebird.msg -print -quit 2>/dev/null || true)}
   [ -n "$msg" ] || { echo "fbroot: no firebird.msg for Firebird $version" >&2; exit 1; }
 fi

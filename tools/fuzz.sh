@@ -64,7 +64,7 @@ for fam in "${families[@]}"; do
   else
     failed=$((failed + 1))
     printf '%-22s %10s runs  FINDING (see %s)\n' "$fam" "$runs" "$dir/fuzz-$fam.log"
-    grep -E 'FINDING|ERROR: |runtime error|SUMMARY' "$dir/fuzz-$fam.log" | head -5
+    grep -m 5 -E 'FINDING|ERROR: |runtime error|SUMMARY' "$dir/fuzz-$fam.log"
   fi
 done
 echo "fuzzing: $total runs in all, ${secs}s per family"

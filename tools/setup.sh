@@ -63,7 +63,7 @@ if [ "$mode" = --tests ] || [ -z "$versions" ]; then
   if [ "$mode" = --tests ]; then
     versions=$(printf '%s\n' $versions $avail | sort -V -r -u)
   elif [ -n "$avail" ]; then
-    versions=$(echo "$avail" | head -1)
+    versions=$(sed -n 1p <<< "$avail")
   fi
   [ -n "$versions" ] || { echo "setup: no Firebird server package (firebird<version>-server-core) found" >&2; exit 1; }
 fi

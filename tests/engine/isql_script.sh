@@ -29,9 +29,9 @@ SELECT addmonth(TIMESTAMP '2009-01-31 10:00:00', 1) AS A, addmonth(NULL, 1) AS B
 SQL
 )
 echo "$out"
-echo "$out" | grep -q '^A  *2009-02-28 10:00:00.0000$' || fail "addmonth result"
-echo "$out" | grep -q '^B  *<null>$' || fail "addmonth NULL"
-echo "$out" | grep -q '^V  *tavro 20090925$' || fail "fileversion"
+grep -q '^A  *2009-02-28 10:00:00.0000$' <<< "$out" || fail "addmonth result"
+grep -q '^B  *<null>$' <<< "$out" || fail "addmonth NULL"
+grep -q '^V  *tavro 20090925$' <<< "$out" || fail "fileversion"
 
 # The scripts must load into a UTF8 database too, where a CSTRING without a
 # character set of its own takes UTF8 and its limits.

@@ -154,9 +154,9 @@ echo "$before" > "$work/before.txt"
 for want in '^C  *ab c$' '^D  *31$' '^UP  *STRASSE$' '^TOMORROW  *2012-03-01 00:00:00.0000$' '^E  *2.71828182845904' \
             '^TRIMMED  *Grüße *$' '^UP  *GRÜSSE *$' '^B  *20204772FCDF65$' '^LATER  *2020-03-01 12:00:00.0000$' '^DP  *131$' '^TIDY  *\[ab c\]$' \
             'INDEX \(T_DAY\)' '^S  *by trigger$' 'T_NOT_ZZ' 'validation error for column "T"."W"'; do
-  echo "$before" | grep -Eq "$want" || fail "the legacy database does not give $want: $before"
+  grep -Eq "$want" <<< "$before" || fail "the legacy database does not give $want: $before"
 done
-[ "$(echo "$before" | grep -c 'Statement failed')" = 2 ] || fail "expected exactly the two refused inserts: $before"
+[ "$(grep -c 'Statement failed' <<< "$before")" = 2 ] || fail "expected exactly the two refused inserts: $before"
 texts_before=$(texts "$db")
 grants_before=$(granted "$db")
 [ "$grants_before" = "$(printf 'LTRIM APP_USER\nU_Upper PUBLIC')" ] || fail "grants: $grants_before"
@@ -213,13 +213,13 @@ for f in IB_STRLEN NO_SUCH DOM_DOUBLE; do
   [ "$(engine_of "$db" "$f")" = legacy ] || fail "$f was changed: $(engines "$db")"
 done
 [ "$(texts "$db")" = "$texts_before" ] || fail "lengths or sets changed: $(texts "$db") against $texts_before"
-echo "$texts_before" | grep -q '^LTRIM 0:60:ISO8859_1 1:60:ISO8859_1$' || fail "LTRIM lengths: $texts_before"
-echo "$texts_before" | grep -q '^U_Upper 0:80:UTF8 1:40:UTF8$' || fail "U_Upper lengths: $texts_before"
+grep -q '^LTRIM 0:60:ISO8859_1 1:60:ISO8859_1$' <<< "$texts_before" || fail "LTRIM lengths: $texts_before"
+grep -q '^U_Upper 0:80:UTF8 1:40:UTF8$' <<< "$texts_before" || fail "U_Upper lengths: $texts_before"
 [ "$(granted "$db")" = "$grants_before" ] || fail "grants after the move: $(granted "$db")"
 # The NULL keyword: a historic declaration passed a zero day for NULL (day 17 of
 # November 1858); the UDR form passes NULL.
 nulls=$(echo "SET LIST ON; SELECT dayofmonth(NULL) AS n, addday(NULL, 1) AS m FROM rdb\$database;" | isql "$db")
-echo "$nulls" | grep -q '^N  *<null>$' || fail "dayofmonth(NULL) after the move: $nulls"
+grep -q '^N  *<null>$' <<< "$nulls" || fail "dayofmonth(NULL) after the move: $nulls"
 
 # gbak: the moved database backs up and restores, and the restore gives the same.
 "$GBAK" -b -user SYSDBA "$db" "$backup" > "$work/gbak.log" 2>&1 || fail "gbak backup: $(cat "$work/gbak.log")"
@@ -245,7 +245,7 @@ done
 [ "$(granted "$restored")" = "$grants_before" ] || fail "grants after the move back: $(granted "$restored")"
 # Moved back, every argument carries NULL: NULL stays NULL.
 nulls=$(echo "SET LIST ON; SELECT dayofmonth(NULL) AS n FROM rdb\$database;" | isql "$restored")
-echo "$nulls" | grep -q '^N  *<null>$' || fail "dayofmonth(NULL) after the move back: $nulls"
+grep -q '^N  *<null>$' <<< "$nulls" || fail "dayofmonth(NULL) after the move back: $nulls"
 # A second move finds nothing more to do.
 "$tool" --move-to legacy "$restored" > "$work/again.sql" 2>&1 || fail "second move: $(cat "$work/again.sql")"
 grep -q '^/\* tavro-declare --move-to legacy: 0 functions' "$work/again.sql" || fail "a second move back is not empty: $(cat "$work/again.sql")"

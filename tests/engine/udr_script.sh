@@ -28,9 +28,9 @@ SET LIST ON;
 SELECT addmonth(TIMESTAMP '2009-01-31 10:00:00', 1) AS A, addmonth(NULL, 1) AS B, fileversion() AS V FROM rdb$database;
 SQL
 )
-  echo "$out" | grep -q '^A  *2009-02-28 10:00:00.0000$' || fail "addmonth result: $out"
-  echo "$out" | grep -q '^B  *<null>$' || fail "addmonth NULL: $out"
-  echo "$out" | grep -q '^V  *tavro 20090925$' || fail "fileversion: $out"
+  grep -q '^A  *2009-02-28 10:00:00.0000$' <<< "$out" || fail "addmonth result: $out"
+  grep -q '^B  *<null>$' <<< "$out" || fail "addmonth NULL: $out"
+  grep -q '^V  *tavro 20090925$' <<< "$out" || fail "fileversion: $out"
   # A declaration that does not match the entry point is refused when it is made,
   # and the session goes on (refused only at its first call, it left the caller's
   # transaction unable to commit: "Transaction is in use").
@@ -43,9 +43,9 @@ SET LIST ON;
 SELECT COUNT(*) AS F, (SELECT COUNT(*) FROM rdb$relations WHERE rdb$relation_name = 'AFTER_REFUSAL') AS T FROM rdb$functions WHERE rdb$function_name = 'WRONG_ADDDAY';
 SQL
 )
-  echo "$out" | grep -q "does not match the library's function" || fail "a wrong declaration was not refused: $out"
-  echo "$out" | grep -q '^F  *0$' || fail "a wrong declaration was stored: $out"
-  echo "$out" | grep -q '^T  *1$' || fail "the session did not go on after the refusal: $out"
+  grep -q "does not match the library's function" <<< "$out" || fail "a wrong declaration was not refused: $out"
+  grep -q '^F  *0$' <<< "$out" || fail "a wrong declaration was stored: $out"
+  grep -q '^T  *1$' <<< "$out" || fail "the session did not go on after the refusal: $out"
   echo "DROP TABLE after_refusal; COMMIT;" | isql "$db" > /dev/null || fail "drop after_refusal"
   isql -i "$sql/tavro_udr_drop.sql" "$db" || fail "tavro_udr_drop.sql"
   [ "$(count "$db")" = "0" ] || fail "the drop script left $(count "$db") functions"
