@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <algorithm>
+#include <chrono>
 #include <random>
 #include <string>
 
@@ -360,11 +361,7 @@ TEST(UuidText, NewUuidsInBothForms) {
 TEST(UuidText, TimestampOfANewUuidIsNow) {
     // The generator reads the precise clock; time() reads the kernel's coarse one,
     // which can still show the last second a few milliseconds into the next.
-    const auto precise_seconds = [] {
-        timespec ts{};
-        clock_gettime(CLOCK_REALTIME, &ts);
-        return static_cast<std::time_t>(ts.tv_sec);
-    };
+    const auto precise_seconds = [] { return std::chrono::system_clock::to_time_t(std::chrono::system_clock::now()); };
     const std::time_t before = precise_seconds();
     const std::string u = text(uuid1mac());
     const std::string c = text(uuid1maccompr());
