@@ -2,23 +2,20 @@
 # Makes a private Firebird root for embedded use: one installed engine's files, and
 # a firebird.conf that lets UDF libraries load from the given directories only, and,
 # given a third directory, a plugins.conf whose UDR engine loads modules from it.
-# The root's bin/isql-fb is that engine's own isql (run it with FIREBIRD=<root-dir>).
-#   tools/fbroot.sh [-e <version>] <root-dir> <udf-dir>[;<udf-dir>...] [<udr-dir>]
-#   tools/fbroot.sh --list      the installed engines' versions, newest first
-# Without -e the newest installed engine is taken.
+# The engine is one that tools/engines.sh finds: Debian's packages, or a tree as
+# Firebird's installer lays it out (/opt/firebird, or a directory in TAVRO_FIREBIRD).
+# The root's bin/ holds that engine's own isql (also as isql-fb), gbak and gfix, its
+# lib/ the engine's client library: run a program linked against libfbclient.so.2
+# with LD_LIBRARY_PATH=<root-dir>/lib, or it loads the system's engine instead.
+# engine-version and engine-key in the root say which engine it is.
+#   tools/fbroot.sh [-e <key|version>] <root-dir> <udf-dir>[;<udf-dir>...] [<udr-dir>]
+#   tools/fbroot.sh --list      the engines' versions, newest first
+# Without -e the newest engine is taken.
 set -euo pipefail
 
-# Engine directories: /usr/lib/<triplet>/firebird/<version> holding plugins/libEngineNN.so.
-engines() {
-  local e
-  for e in /usr/lib/*/firebird/*/plugins/libEngine[0-9]*.so /usr/lib/firebird/*/plugins/libEngine[0-9]*.so; do
-    [ -f "$e" ] && dirname "$(dirname "$e")"
-  done | sort -u
-}
-version_of() { basename "$1"; }
-
+here=$(cd "$(dirname "$0")" && pwd)
 if [ "${1:-}" = "--list" ]; then
-  for d in $(engines); do version_of "$d"; done | sort -V -r -u
+  bash "$here/engines.sh" | cut -d' ' -f2
   exit 0
 fi
 want=
@@ -28,20 +25,67 @@ if [ "${1:-}" = "-e" ]; then
 fi
 root=$1 udfdirs=$2 udrdir=${3:-}
 
-fbdir=
-for d in $(engines); do
-  v=$(version_of "$d")
-  [ -z "$want" ] || [ "$v" = "$want" ] || continue
-  if [ -z "$fbdir" ] || [ "$(printf '%s\n%s\n' "$(version_of "$fbdir")" "$v" | sort -V | tail -1)" = "$v" ]; then
-    fbdir=$d
-  fi
-done
-if [ -z "$fbdir" ]; then
-  echo "fbroot: Firebird engine ${want:-of any version} not found" \
-       "(package firebird${want:-3.0}-server-core; installed: $(for d in $(engines); do version_of "$d"; done | tr '\n' ' '))" >&2
+if [ -n "$want" ]; then
+  line=$(bash "$here/engines.sh" --find "$want")
+else
+  line=$(bash "$here/engines.sh" | sed -n 1p)
+fi
+if [ -z "$line" ]; then
+  echo "fbroot: Firebird engine ${want:-of any version} not found (Debian: package firebird${want:-3.0}-server-core;" \
+       "an installer's tree: /opt/firebird or a directory in TAVRO_FIREBIRD; found:" \
+       "$(bash "$here/engines.sh" --keys | tr '\n' ' '))" >&2
   exit 1
 fi
-version=$(version_of "$fbdir")
+read -r key version layout fbdir <<< "$line"
+
+udr_path() {  # udr_path <plugins.conf>: points the UDR engine's module path at $udrdir
+  sed -i -E "s|^([[:space:]]*path[[:space:]]*=).*|\1 $udrdir|" "$1"
+  grep -q -E "^[[:space:]]*path[[:space:]]*= $udrdir\$" "$1" \
+    || { echo "fbroot: no UDR module path in plugins.conf" >&2; exit 1; }
+}
+udf_conf() {  # udf_conf <firebird.conf>: that file with our UdfAccess line
+  grep -v -E '^[[:space:]]*UdfAccess' "$1" || true
+  echo "UdfAccess = Restrict $udfdirs"
+}
+
+# An installer's tree: configuration beside the binaries. The tree itself is left
+# as it is (it may be a server's /opt/firebird); the root holds copies of what the
+# engine writes or what must be real files, and links to the rest.
+if [ "$layout" = tree ]; then
+  rm -rf "$root/plugins" "$root/lib" "$root/intl" "$root/bin" "$root/tzdata"
+  mkdir -p "$root/plugins" "$root/lib" "$root/intl" "$root/bin" "$root/lock"
+  for f in "$fbdir"/bin/*; do
+    [ -f "$f" ] && [ -x "$f" ] && ln -sfn "$f" "$root/bin/"
+  done
+  ln -sfn "$fbdir/bin/isql" "$root/bin/isql-fb"
+  for f in "$fbdir"/lib/*; do ln -sfn "$f" "$root/lib/"; done
+  # Firebird 2.5 embeds through its own library; its libfbclient only speaks to
+  # servers. A program linked to libfbclient.so.2 embeds it through this link.
+  embed=$(compgen -G "$fbdir/lib/libfbembed.so.[0-9]*.[0-9]*.[0-9]*" | sed -n 1p || true)
+  if [ -n "$embed" ]; then
+    ln -sfn "$embed" "$root/lib/libfbclient.so.2"
+    ln -sfn "$embed" "$root/lib/libfbclient.so"
+  fi
+  for f in "$fbdir"/plugins/*; do
+    [ -f "$f" ] || continue
+    ln -f "$f" "$root/plugins/" 2> /dev/null || cp -f "$f" "$root/plugins/"
+  done
+  cp -f "$fbdir/intl/fbintl" "$fbdir/intl/fbintl.conf" "$root/intl/"
+  ln -sfn "$fbdir/firebird.msg" "$root/firebird.msg"
+  [ -d "$fbdir/tzdata" ] && ln -sfn "$fbdir/tzdata" "$root/tzdata"
+  # The engine may write to the security database and reads the aliases.
+  for f in "$fbdir"/security*.fdb "$fbdir"/databases.conf "$fbdir"/aliases.conf "$fbdir"/fbtrace.conf; do
+    [ -f "$f" ] && cp -f "$f" "$root/"
+  done
+  if [ -f "$fbdir/plugins.conf" ]; then
+    cp "$fbdir/plugins.conf" "$root/plugins.conf"
+    [ -z "$udrdir" ] || udr_path "$root/plugins.conf"
+  fi
+  udf_conf "$fbdir/firebird.conf" > "$root/firebird.conf"
+  echo "$version" > "$root/engine-version"
+  echo "$key" > "$root/engine-key"
+  exit 0
+fi
 etc=/etc/firebird/$version
 
 # The messages file: the engine's own, else one of another version's packages
@@ -85,21 +129,22 @@ isql=/usr/lib/firebird/$version/bin/isql-fb
 [ -x "$isql" ] || isql=$(command -v isql-fb || true)
 [ -n "$isql" ] || { echo "fbroot: isql-fb for Firebird $version not found (package firebird$version-utils)" >&2; exit 1; }
 ln -sfn "$isql" "$root/bin/isql-fb"
+ln -sfn "$isql" "$root/bin/isql"
+# gbak and gfix beside it: Debian 13 has the real ones under /usr/lib/firebird/<version>/bin.
+for tool in gbak gfix gstat; do
+  t=$(dirname "$isql")/$tool
+  [ -x "$t" ] || t=$(command -v "$tool" || true)
+  [ -n "$t" ] && ln -sfn "$t" "$root/bin/$tool"
+done
 echo "$version" > "$root/engine-version"
+echo "$key" > "$root/engine-key"
 
 conf_file() {  # conf_file <name>: the system's file of this version
   if [ -f "$etc/$1" ]; then echo "$etc/$1"; else echo "$fbdir/$1"; fi
 }
 cp "$(conf_file plugins.conf)" "$root/plugins.conf"
-if [ -n "$udrdir" ]; then
-  sed -i -E "s|^([[:space:]]*path[[:space:]]*=).*|\1 $udrdir|" "$root/plugins.conf"
-  grep -q -E "^[[:space:]]*path[[:space:]]*= $udrdir\$" "$root/plugins.conf" \
-    || { echo "fbroot: no UDR module path in plugins.conf" >&2; exit 1; }
-fi
+[ -z "$udrdir" ] || udr_path "$root/plugins.conf"
 # firebird.conf may include service-port.conf, which is looked for beside it.
 sp=$(conf_file service-port.conf)
 if [ -f "$sp" ]; then cp "$sp" "$root/service-port.conf"; else : > "$root/service-port.conf"; fi
-{
-  grep -v -E '^[[:space:]]*UdfAccess' "$(conf_file firebird.conf)" || true
-  echo "UdfAccess = Restrict $udfdirs"
-} > "$root/firebird.conf"
+udf_conf "$(conf_file firebird.conf)" > "$root/firebird.conf"

@@ -28,6 +28,24 @@ inline std::vector<char> sysdba_dpb() {
     return d;
 }
 
+inline bool fetch_all(isc_db_handle* h, const std::string& sql, std::vector<std::string>& out);
+inline std::string fetch_one(isc_db_handle* h, const std::string& sql);
+
+// A program linked against the system's client library runs the system's engine
+// whatever FIREBIRD says: the engine inside the database must be the one the root
+// (tools/fbroot.sh) was made for.
+inline bool engine_is_roots(isc_db_handle* h) {
+    const char* root = std::getenv("FIREBIRD");
+    std::ifstream in(std::string(root ? root : "") + "/engine-version");
+    std::string want;
+    std::getline(in, want);
+    const std::string got = fetch_one(h, "SELECT RDB$GET_CONTEXT('SYSTEM', 'ENGINE_VERSION') FROM RDB$DATABASE");
+    if (!want.empty() && (got == want || got.rfind(want + ".", 0) == 0)) return true;
+    std::cerr << "the engine is Firebird " << got << ", not the root's " << (want.empty() ? "(none)" : want)
+              << ": run with LD_LIBRARY_PATH=<root>/lib\n";
+    return false;
+}
+
 // A fresh database of the embedded engine, attached in h.
 inline bool create(const std::string& db, isc_db_handle* h) {
     ISC_STATUS_ARRAY st{};
@@ -37,7 +55,7 @@ inline bool create(const std::string& db, isc_db_handle* h) {
         std::cerr << "create: " << message(st) << "\n";
         return false;
     }
-    return true;
+    return engine_is_roots(h);
 }
 
 inline bool attach(const std::string& db, isc_db_handle* h) {

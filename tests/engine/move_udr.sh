@@ -6,16 +6,14 @@
 # moves it to UDR; every dependent must give what it gave before and the
 # catalogue must keep the database's lengths; gbak must back it up and restore
 # it; and the restored database must move back to legacy the same way.
-#   move_udr.sh <firebird-root> <work-dir> <tavro-declare> [<firebird-bin-dir>]
-# isql-fb and gbak are taken from <firebird-bin-dir>, or $ISQL and $GBAK, or the
-# PATH (on Debian 13 /usr/bin/isql-fb ignores a private root: pass
-# /usr/lib/firebird/<version>/bin).
+#   move_udr.sh <firebird-root> <work-dir> <tavro-declare>
+# isql and gbak are the root's engine's own (tools/fbroot.sh links them in), and
+# the tool runs with the root's client library.
 set -euo pipefail
-export FIREBIRD=$1
-export FIREBIRD_LOCK=${FIREBIRD_LOCK:-$1/lock}
-work=$2 tool=$3 bin=${4:-}
-ISQL=${ISQL:-${bin:+$bin/}isql-fb}
-GBAK=${GBAK:-${bin:+$bin/}gbak}
+. "$(dirname "$0")/root.sh" "$1"
+work=$2 tool=$3
+ISQL=$FIREBIRD/bin/isql-fb
+GBAK=$FIREBIRD/bin/gbak
 mkdir -p "$work"
 work=$(cd "$work" && pwd)
 db=$work/move.fdb restored=$work/restored.fdb backup=$work/move.fbk
@@ -26,6 +24,7 @@ fail() { echo "FAILED: $*"; exit 1; }
 isql > /dev/null <<SQL || fail "create the database"
 CREATE DATABASE '$db' USER 'SYSDBA' DEFAULT CHARACTER SET UTF8;
 SQL
+check_engine "$db"
 isql -b "$db" > "$work/setup.log" <<'SQL' || { cat "$work/setup.log"; fail "set up the legacy database"; }
 -- Lengths and sets of this database's own, not the library's; dayofmonth and
 -- ltrim as historic declarations without NULL.

@@ -663,6 +663,15 @@ int main(int argc, char** argv) {
             std::cerr << "cannot read the engine's version: " << v << "\n";
             return 1;
         }
+        // A program linked against the system's client library runs the system's
+        // engine whatever FIREBIRD says: the root names the engine this run is for.
+        const std::string want = trim(read_file(std::string(argv[1]) + "/engine-version"));
+        const std::string got = v.size() > 2 ? v.substr(1, v.size() - 2) : v;
+        if (want.empty() || (got != want && got.rfind(want + ".", 0) != 0)) {
+            std::cerr << "the engine is Firebird " << got << ", not the root's " << (want.empty() ? "(none)" : want)
+                      << ": run with LD_LIBRARY_PATH=" << argv[1] << "/lib\n";
+            return 1;
+        }
     }
     if (!engines.empty() && std::find(engines.begin(), engines.end(), engine_major) == engines.end()) {
         std::cerr << cases_path << ": meant for other engines (@engines), not for Firebird " << engine_major << "\n";

@@ -3,9 +3,7 @@
 # fresh embedded databases (default character set NONE and UTF8), called once.
 #   udr_script.sh <firebird-root> <work-dir> <sql-dir> <libtavro_udr.so>
 set -euo pipefail
-export FIREBIRD=$1
-# Lock files in the root, not in the system's /tmp/firebird (see isql_script.sh).
-export FIREBIRD_LOCK=${FIREBIRD_LOCK:-$1/lock}
+. "$(dirname "$0")/root.sh" "$1"
 work=$2 sql=$3 lib=$4
 fail() { echo "FAILED: $*"; exit 1; }
 # The module shows the engine its plugin entry point and nothing else.
@@ -13,14 +11,13 @@ exported=$(nm -D --defined-only "$lib" | awk '$2 ~ /^[TDRB]$/ {print $3}' | sort
 [ "$exported" = "firebird_udr_plugin " ] || fail "libtavro_udr.so exports: $exported"
 
 mkdir -p "$work"
-# The engine's own isql (tools/fbroot.sh links it into the root).
-isql() { "$FIREBIRD/bin/isql-fb" -q -b "$@" 2>&1; }
 count() { echo "SET LIST ON; SELECT COUNT(*) AS N FROM RDB\$FUNCTIONS WHERE RDB\$ENGINE_NAME = 'UDR';" | isql "$1" | awk '/^N /{print $2}'; }
 declared=$(grep -c '^CREATE OR ALTER FUNCTION' "$sql/tavro_udr.sql")
 for cs in NONE UTF8; do
   db=$(cd "$work" && pwd)/udr-$cs.fdb
   rm -f "$db"
   echo "CREATE DATABASE '$db' USER 'SYSDBA' DEFAULT CHARACTER SET $cs;" | isql > /dev/null || fail "create $cs database"
+  check_engine "$db"
   isql -i "$sql/tavro_udr.sql" "$db" || fail "tavro_udr.sql in a $cs database"
   [ "$(count "$db")" = "$declared" ] || fail "expected $declared UDR functions in the $cs database, found $(count "$db")"
   out=$(isql "$db" <<'SQL'
