@@ -1,24 +1,39 @@
-# cmake --install and cpack -G DEB, for one installed engine:
-#   TAVRO_ENGINE           the engine's version (default: the newest installed, e.g.
-#                          4.0 on Debian 13; 3.0 there is -DTAVRO_ENGINE=3.0)
-# Its directories are found from that engine and can be set as cache variables:
+# cmake --install and cpack -G DEB, for one engine that tools/engines.sh finds:
+#   TAVRO_ENGINE           its key or version (default: the newest, e.g. fb4 on
+#                          Debian 13, or fb5 for /opt/firebird holding Firebird 5;
+#                          -DTAVRO_ENGINE=fb3 or 3.0 picks another)
+# Its directories are that engine's UDF/ and plugins/udr/ (the same in Debian's
+# layout and the installer's) and can be set as cache variables:
 #   TAVRO_UDF_INSTALL_DIR  legacy UDF libraries (tavro_udf.so, tavro_file.so)
 #   TAVRO_UDR_INSTALL_DIR  UDR modules (libtavro_udr.so; Firebird 2 client build only)
-# Scripts and the reference go under share/tavro/ of the install prefix.
+# Scripts and the reference go under share/tavro/ of the install prefix. The
+# libraries are installed stripped.
 if(TAVRO_ENGINES)
   list(GET TAVRO_ENGINES 0 tavro_newest_engine)
 else()
-  set(tavro_newest_engine 3.0)
+  set(tavro_newest_engine fb3)
 endif()
-set(TAVRO_ENGINE ${tavro_newest_engine} CACHE STRING "Version of the Firebird engine to install into and depend on")
+set(TAVRO_ENGINE ${tavro_newest_engine} CACHE STRING "Key or version of the Firebird engine to install into")
 set_property(CACHE TAVRO_ENGINE PROPERTY STRINGS ${TAVRO_ENGINES})
-if(TAVRO_ENGINES AND NOT TAVRO_ENGINE IN_LIST TAVRO_ENGINES)
-  message(WARNING "TAVRO_ENGINE ${TAVRO_ENGINE} is not installed here (installed: ${TAVRO_ENGINES})")
-endif()
-if(DEFINED TAVRO_ENGINE_DIR_${TAVRO_ENGINE})
-  set(tavro_fb_root ${TAVRO_ENGINE_DIR_${TAVRO_ENGINE}})
+set(tavro_install_key "")
+foreach(key ${TAVRO_ENGINES})
+  if(TAVRO_ENGINE STREQUAL key OR TAVRO_ENGINE STREQUAL TAVRO_ENGINE_VERSION_${key}
+     OR TAVRO_ENGINE_VERSION_${key} MATCHES "^${TAVRO_ENGINE}\\.")
+    set(tavro_install_key ${key})
+    break()
+  endif()
+endforeach()
+if(tavro_install_key)
+  set(tavro_fb_root ${TAVRO_ENGINE_DIR_${tavro_install_key}})
+  set(tavro_fb_layout ${TAVRO_ENGINE_LAYOUT_${tavro_install_key}})
+  set(tavro_fb_version ${TAVRO_ENGINE_VERSION_${tavro_install_key}})
 else()
-  set(tavro_fb_root /usr/lib/${CMAKE_LIBRARY_ARCHITECTURE}/firebird/${TAVRO_ENGINE})
+  if(TAVRO_ENGINES)
+    message(WARNING "TAVRO_ENGINE ${TAVRO_ENGINE} is not on this machine (found: ${TAVRO_ENGINES})")
+  endif()
+  string(REGEX REPLACE "^fb([0-9])$" "\\1.0" tavro_fb_version "${TAVRO_ENGINE}")
+  set(tavro_fb_root /usr/lib/${CMAKE_LIBRARY_ARCHITECTURE}/firebird/${tavro_fb_version})
+  set(tavro_fb_layout debian)
 endif()
 # The directories follow TAVRO_ENGINE when it changes, unless set by hand.
 foreach(kind UDF UDR)
@@ -33,6 +48,9 @@ foreach(kind UDF UDR)
   set(TAVRO_${kind}_INSTALL_DIR_DEFAULT ${dir} CACHE INTERNAL "")
 endforeach()
 
+# A module as the build leaves it carries its debugging information (about 97 MB for
+# libtavro_udr.so against 6 MB stripped): what a server gets is stripped.
+install(CODE "set(CMAKE_INSTALL_DO_STRIP TRUE)" COMPONENT tavro)
 install(TARGETS tavro_udf tavro_file LIBRARY DESTINATION ${TAVRO_UDF_INSTALL_DIR} COMPONENT tavro)
 set(tavro_scripts
     ${TAVRO_SQL_DIR}/tavro_udf.sql ${TAVRO_SQL_DIR}/tavro_udf_drop.sql
@@ -53,20 +71,29 @@ install(FILES ${CMAKE_BINARY_DIR}/docs/reference.md ${CMAKE_SOURCE_DIR}/README.m
 set(CPACK_PACKAGE_NAME tavro)
 set(CPACK_PACKAGE_VERSION 20090925)
 set(CPACK_PACKAGE_CONTACT "tavro maintainers <tavro@localhost>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "SQL functions for Firebird ${TAVRO_ENGINE}: legacy UDF libraries and a UDR module")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "SQL functions for Firebird ${tavro_fb_version}: legacy UDF libraries and a UDR module")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_PACKAGE_SECTION database)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # The engine the package installs into; the libraries' own dependencies come from
 # dpkg-shlibdeps where it is installed (dpkg-dev, file), else from the sonames this
 # build links (ICU's package carries its major version: libicu72, libicu76, ...).
-set(tavro_deb_depends "firebird${TAVRO_ENGINE}-server-core, libib-util")
+# An installer's tree is no package to depend on.
+if(tavro_fb_layout STREQUAL "debian")
+  set(tavro_deb_depends "firebird${tavro_fb_version}-server-core, libib-util")
+else()
+  set(tavro_deb_depends "")
+endif()
+set(tavro_deb_sep "")
+if(tavro_deb_depends)
+  set(tavro_deb_sep ", ")
+endif()
 find_program(TAVRO_DPKG_SHLIBDEPS dpkg-shlibdeps)
 find_program(TAVRO_FILE_CMD file)
 if(TAVRO_DPKG_SHLIBDEPS AND TAVRO_FILE_CMD)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
-  string(APPEND tavro_deb_depends ", libfbclient2, libstdc++6, libc6")
+  string(APPEND tavro_deb_depends "${tavro_deb_sep}libfbclient2, libstdc++6, libc6")
   if(TAVRO_FB_CLIENT STREQUAL "2")
     string(REGEX MATCH "^[0-9]+" tavro_icu_major "${ICU_VERSION}")
     string(APPEND tavro_deb_depends ", libicu${tavro_icu_major}")
