@@ -3,8 +3,9 @@
 # and this machine lacks. Safe to run again: it installs only what is missing.
 #   tools/setup.sh            build and demo (the newest Firebird engine the release
 #                             has, unless one is installed)
-#   tools/setup.sh --tests    also the test tools, and every Firebird engine the
-#                             release has (Debian 12: 3.0; Debian 13: 4.0 and 3.0)
+#   tools/setup.sh --tests    also the test tools, every Firebird engine the release
+#                             has (Debian 12: 3.0; Debian 13: 4.0 and 3.0) and what
+#                             the installer trees of Firebird 2.5, 5 and 6 need
 #   tools/setup.sh --fuzz     also clang and its fuzzer runtime
 #   tools/setup.sh --bench    also what the benchmarks need (bench/)
 set -euo pipefail
@@ -45,8 +46,11 @@ engines_installed() {
 }
 
 pkgs=(g++ make cmake ninja-build pkg-config binutils firebird-dev libib-util libicu-dev libboost-dev)
+# What the installer trees of Firebird 5 and 6 (and 2.5's isql) need at run time
+# beside the C library; ICU comes with libicu-dev.
+tree_pkgs=(libtommath1 libtomcrypt1 libedit2)
 case "$mode" in
-  --tests) pkgs+=(libgtest-dev) ;;
+  --tests) pkgs+=(libgtest-dev "${tree_pkgs[@]}") ;;
   --fuzz) pkgs+=(libgtest-dev clang) ;;
   --bench) pkgs+=(libgtest-dev libbenchmark-dev libssl-dev uuid-dev) ;;
 esac

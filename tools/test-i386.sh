@@ -15,12 +15,16 @@ root=${1:-/var/tmp/tavro-i386}
 . tools/chroot.sh
 chroot_ready i386 "$root" "a 32-bit Debian 12" --arch=i386 bookworm
 
+# The installer trees for this root's architecture, inside it.
+trees=$(bash tools/engine-trees.sh "$root/var/tmp/tavro-engines" i386)
+trees=${trees:+/var/tmp/tavro-engines}
+
 if [ "$prepare" = yes ]; then
   chroot "$root" /bin/bash -c 'cd /root/tavro && DEBIAN_FRONTEND=noninteractive bash tools/setup.sh --tests'
   exit
 fi
 
-chroot "$root" /bin/bash -c '
+chroot "$root" /usr/bin/env TAVRO_FIREBIRD="$trees" /bin/bash -c '
   set -euo pipefail
   cd /root/tavro
   bash tools/setup.sh --tests

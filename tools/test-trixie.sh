@@ -18,17 +18,21 @@ jobs=${TAVRO_JOBS:-$(nproc 2>/dev/null || echo 2)}
 . tools/chroot.sh
 chroot_ready trixie "$root" "a Debian 13" trixie
 
+# The installer trees for this root's architecture, inside it.
+trees=$(bash tools/engine-trees.sh "$root/var/tmp/tavro-engines" amd64)
+trees=${trees:+/var/tmp/tavro-engines}
+
 if [ "$prepare" = yes ]; then
   chroot "$root" /bin/bash -c 'cd /root/tavro && DEBIAN_FRONTEND=noninteractive bash tools/setup.sh --tests'
   exit
 fi
 
-chroot "$root" /usr/bin/env TAVRO_JOBS="$jobs" /bin/bash -c '
+chroot "$root" /usr/bin/env TAVRO_JOBS="$jobs" TAVRO_FIREBIRD="$trees" /bin/bash -c '
   set -euo pipefail
   cd /root/tavro
   export DEBIAN_FRONTEND=noninteractive
   bash tools/setup.sh --tests
-  echo "engines: $(bash tools/fbroot.sh --list | tr "\n" " ")"
+  echo "engines: $(bash tools/engines.sh | cut -d" " -f1,2 | tr "\n" " ")"
   cmake -S . -B build-trixie -G Ninja -DTAVRO_WERROR=ON > build-trixie.log 2>&1 || { cat build-trixie.log; exit 1; }
   cmake --build build-trixie -j "$TAVRO_JOBS" >> build-trixie.log 2>&1 || { tail -40 build-trixie.log; exit 1; }
   ctest --test-dir build-trixie -j "$TAVRO_JOBS" --output-on-failure

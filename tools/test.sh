@@ -5,13 +5,21 @@
 # ThreadSanitizer, a short libFuzzer run over every entry point, and, as root on x86,
 # the Firebird 2 client build in a 32-bit Debian 12 against the 32-bit engine
 # (TAVRO_I386=0 leaves that out) and, on amd64, in a Debian 13 against its Firebird 4.0
-# and 3.0 (TAVRO_TRIXIE=0 leaves that out).
+# and 3.0 (TAVRO_TRIXIE=0 leaves that out). Where ../shared/engines holds the
+# Firebird 2.5.9, 5.0.4 and 6.0 trees, every stage also tests against those.
 # TAVRO_I386_ROOT and TAVRO_TRIXIE_ROOT choose the chroots' directories (defaults as
 # in tools/test-i386.sh and tools/test-trixie.sh).
 # Ends with one line "N passed, N failed".
 set -uo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh --tests || exit 1
+# Firebird 2.5, 5 and 6 as installer trees, unpacked from ../shared/engines when it is
+# there (TAVRO_ENGINE_TREES chooses where): the engine tests then run on them too.
+trees=$(bash tools/engine-trees.sh "${TAVRO_ENGINE_TREES:-/var/tmp/tavro-engines}") || exit 1
+if [ -n "$trees" ]; then
+  export TAVRO_FIREBIRD=${TAVRO_FIREBIRD:+$TAVRO_FIREBIRD:}$trees
+  echo "== engines: $(bash tools/engines.sh | awk '{printf "%s%s (%s)", sep, $1, $2; sep=", "}')"
+fi
 jobs=$(nproc 2>/dev/null || echo 2)
 passed=0 failed=0 broken=0
 start=$SECONDS

@@ -3,7 +3,7 @@
 # fresh embedded database, with one call typed as a user would type it.
 #   isql_script.sh <firebird-root> <work-dir> <sql-dir>
 set -euo pipefail
-. "$(dirname "$0")/root.sh" "$1"
+. "$(dirname "$0")/../../tools/rootenv.sh" "$1"
 work=$2 sql=$3
 mkdir -p "$work"
 db=$(cd "$work" && pwd)/isql.fdb

@@ -10,7 +10,7 @@
 # isql and gbak are the root's engine's own (tools/fbroot.sh links them in), and
 # the tool runs with the root's client library.
 set -euo pipefail
-. "$(dirname "$0")/root.sh" "$1"
+. "$(dirname "$0")/../../tools/rootenv.sh" "$1"
 work=$2 tool=$3
 ISQL=$FIREBIRD/bin/isql-fb
 GBAK=$FIREBIRD/bin/gbak

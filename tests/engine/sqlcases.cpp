@@ -41,7 +41,8 @@
 // connection receives them; OCTETS text as x'..' hex; columns joined by " | ",
 // rows by " ; ". A failing statement prints as ERROR: <engine message>.
 // With TAVRO_SQLCASES_UDR set (the UDR declarations), an error's call site is left
-// out of the comparison: the legacy engine says "UDF: F", the UDR one "At function 'F'".
+// out of the comparison: the legacy engine says "UDF: F", the UDR one "At function 'F'"
+// (Firebird 6: At function "PUBLIC"."F"); so it is on Firebird 2.5, which says none.
 #include <ibase.h>
 
 #include <algorithm>
@@ -431,7 +432,7 @@ std::string without_call_site(const std::string& s) {
         std::size_t e = s.find(" / ", b);
         if (e == std::string::npos) e = s.size();
         std::string part = s.substr(b, e - b);
-        if (part.rfind("UDF: ", 0) != 0 && part.rfind("At function '", 0) != 0) out += (out.empty() ? "" : " / ") + part;
+        if (part.rfind("UDF: ", 0) != 0 && part.rfind("At function ", 0) != 0) out += (out.empty() ? "" : " / ") + part;
         b = e + 3;
     }
     return out;
@@ -773,7 +774,9 @@ int main(int argc, char** argv) {
             continue;
         }
         std::string got = run.query(sql, params);
-        if (got == expected || (udr && without_call_site(got) == without_call_site(expected))) {
+        // Firebird 2.5 names no call site at all.
+        const bool any_site = udr || engine_major < 3;
+        if (got == expected || (any_site && without_call_site(got) == without_call_site(expected))) {
             ++passed;
         } else {
             ++failed;

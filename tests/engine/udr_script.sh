@@ -3,7 +3,7 @@
 # fresh embedded databases (default character set NONE and UTF8), called once.
 #   udr_script.sh <firebird-root> <work-dir> <sql-dir> <libtavro_udr.so>
 set -euo pipefail
-. "$(dirname "$0")/root.sh" "$1"
+. "$(dirname "$0")/../../tools/rootenv.sh" "$1"
 work=$2 sql=$3 lib=$4
 fail() { echo "FAILED: $*"; exit 1; }
 # The module shows the engine its plugin entry point and nothing else.

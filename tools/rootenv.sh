@@ -1,7 +1,7 @@
-# Sourced by the shell engine tests: the environment of one private engine root
+# Sourced by the shell engine tests and the demo: the environment of one private engine root
 # (tools/fbroot.sh), its own isql, and a check that the engine a database runs on
 # is the root's.
-#   . root.sh <firebird-root>
+#   . tools/rootenv.sh <firebird-root>
 export FIREBIRD=$1
 # Lock files in the root: a /tmp/firebird made by root here would keep a Firebird
 # server installed later from starting (its postinst failed on it: "Permission denied").
