@@ -21,11 +21,14 @@
 #include <string>
 #include <vector>
 
-#include "tavro_tokens.h"
+#include <ibase.h>
+
+#include "rows.h"
 
 namespace {
 
-#include "decl_rows.inc"
+using namespace tavro::rows;
+
 #include "gen_udr.inc"
 
 // The legacy declaration, its texts at n characters (0: the row's lengths).
