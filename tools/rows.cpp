@@ -61,7 +61,7 @@ void fn(const std::string& lib, const char* name, Kind kind, const char* doc) {
     entries.push_back(std::move(e));
 }
 
-void worker(const std::string& lib, const char* name, const char* doc) {
+[[maybe_unused]] void worker(const std::string& lib, const char* name, const char* doc) {
     entries.push_back({lib, families.back().id, name, "", {}, {}, Kind::worker, doc, false, {}, {}});
 }
 
