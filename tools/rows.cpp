@@ -2,8 +2,11 @@
 // types (tavro_tokens.h) are described once here, at load().
 #include "rows.h"
 
+#include <cctype>
 #include <iostream>
+#include <sstream>
 
+#include "firebird_keywords.h"
 #include "tavro_tokens.h"
 
 namespace tavro::rows {
@@ -56,16 +59,104 @@ void family(const std::string& lib, const char* id, const char* title, bool fb2_
 
 template <class Decl>
 void fn(const std::string& lib, const char* name, Kind kind, const char* doc) {
-    Entry e{lib, families.back().id, name, "", {}, {}, kind, doc, false, {}, {}};
+    Entry e{lib, families.back().id, name, "", {}, {}, kind, doc, false, {}, {}, {}, {}};
     Describe<Decl>::into(e);
     entries.push_back(std::move(e));
 }
 
 [[maybe_unused]] void worker(const std::string& lib, const char* name, const char* doc) {
-    entries.push_back({lib, families.back().id, name, "", {}, {}, Kind::worker, doc, false, {}, {}});
+    entries.push_back({lib, families.back().id, name, "", {}, {}, Kind::worker, doc, false, {}, {}, {}, {}});
+}
+
+// TAVRO_PARAMS and TAVRO_EXAMPLE rows whose name matches no row before them, told
+// by check().
+std::vector<std::string> misplaced;
+
+Entry* row_named(const std::string& lib, const char* name, const char* macro) {
+    for (Entry& e : entries)
+        if (e.lib == lib && e.name == name && e.kind != Kind::worker) return &e;
+    misplaced.push_back(std::string(macro) + "(" + name + ", ...) names no SQL function of " + lib);
+    return nullptr;
+}
+
+// The names as the preprocessor spells them: "ts, n".
+[[maybe_unused]] void params(const std::string& lib, const char* name, const char* names) {
+    Entry* e = row_named(lib, name, "TAVRO_PARAMS");
+    if (!e) return;
+    if (!e->arg_names.empty()) {
+        misplaced.push_back(std::string("TAVRO_PARAMS(") + name + ", ...) given twice");
+        return;
+    }
+    std::stringstream in(names);
+    std::string n;
+    while (std::getline(in, n, ',')) {
+        n.erase(0, n.find_first_not_of(' '));
+        n.erase(n.find_last_not_of(' ') + 1);
+        e->arg_names.push_back(n);
+    }
+}
+
+[[maybe_unused]] void example(const std::string& lib, const char* name, const char* text) {
+    if (Entry* e = row_named(lib, name, "TAVRO_EXAMPLE")) e->examples.push_back(text);
+}
+
+bool is_keyword(const std::string& n) {
+    for (const char* k : firebird_keywords)
+        if (n == k) return true;
+    return false;
+}
+
+// A name a caller can write unquoted in every engine: lowercase letters, digits
+// and underscores, a letter first, at most 31 characters (the limit before
+// Firebird 4).
+bool plain_name(const std::string& n) {
+    if (n.empty() || n.size() > 31 || !std::islower(static_cast<unsigned char>(n[0]))) return false;
+    for (char c : n)
+        if (!std::islower(static_cast<unsigned char>(c)) && !std::isdigit(static_cast<unsigned char>(c)) && c != '_')
+            return false;
+    return true;
+}
+
+std::string lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// What is wrong with the names and examples a row has, one message each.
+std::vector<std::string> example_faults(const Entry& e, const std::string& sql) {
+    std::vector<std::string> faults;
+    if (!e.arg_names.empty() && e.arg_names.size() != shown_args(e))
+        faults.push_back(std::to_string(e.arg_names.size()) + " parameter names (TAVRO_PARAMS) for " +
+                         std::to_string(shown_args(e)) + " arguments");
+    std::set<std::string> seen;
+    for (const std::string& n : e.arg_names) {
+        if (!plain_name(n)) faults.push_back("parameter name '" + n + "' is not a lowercase unquoted identifier");
+        else if (is_keyword(n)) faults.push_back("parameter name '" + n + "' is a Firebird keyword");
+        if (!seen.insert(n).second) faults.push_back("parameter name '" + n + "' twice");
+    }
+    for (const std::string& x : e.examples) {
+        if (example_expr(x).empty() || example_result(x).empty())
+            faults.push_back("example '" + x + "' is not EXPR => RESULT");
+        // The call a reader copies must be the function's SQL name, not its entry point's.
+        else if (lower(example_expr(x)).find(sql + "(") == std::string::npos)
+            faults.push_back("example '" + x + "' does not call " + sql);
+    }
+    return faults;
 }
 
 }  // namespace
+
+std::size_t shown_args(const Entry& e) { return e.kind == Kind::blob ? e.args.size() - 1 : e.args.size(); }
+
+std::string example_expr(const std::string& example) {
+    const std::size_t at = example.find(" => ");
+    return at == std::string::npos ? std::string() : example.substr(0, at);
+}
+
+std::string example_result(const std::string& example) {
+    const std::size_t at = example.find(" => ");
+    return at == std::string::npos ? std::string() : example.substr(at + 4);
+}
 
 std::string type_text(const TypeInfo& t, int n) {
     if (!t.text) return t.name;
@@ -79,6 +170,8 @@ std::string type_text(const TypeInfo& t, int n) {
 #define TAVRO_FN_BYVALUE(name, result, args, doc) fn<result args>(lib, #name, Kind::by_value, doc);
 #define TAVRO_FN_BLOB(name, args, doc) fn<::tavro::sql::Blob args>(lib, #name, Kind::blob, doc);
 #define TAVRO_WORKER(name, doc) worker(lib, #name, doc);
+#define TAVRO_PARAMS(name, ...) params(lib, #name, #__VA_ARGS__);
+#define TAVRO_EXAMPLE(name, text) example(lib, #name, text);
 
 void load() {
     {
@@ -143,8 +236,32 @@ int check() {
             std::cerr << e.name << ": a blob result needs the output BLOB as its last argument\n";
             ++errors;
         }
+        for (const std::string& f : example_faults(e, n)) {
+            std::cerr << e.name << ": " << f << "\n";
+            ++errors;
+        }
+    }
+    for (const std::string& m : misplaced) {
+        std::cerr << m << "\n";
+        ++errors;
     }
     return errors;
+}
+
+int check_complete() {
+    int missing = 0;
+    for (const Entry& e : entries) {
+        if (e.kind == Kind::worker) continue;
+        if (e.examples.empty()) {
+            std::cerr << e.name << ": no example (TAVRO_EXAMPLE)\n";
+            ++missing;
+        }
+        if (e.arg_names.empty() && shown_args(e) > 0) {
+            std::cerr << e.name << ": no parameter names (TAVRO_PARAMS)\n";
+            ++missing;
+        }
+    }
+    return missing;
 }
 
 }  // namespace tavro::rows

@@ -33,16 +33,31 @@ struct Entry {
     bool text_result = false;
     std::vector<TypeInfo> arg_info;
     TypeInfo result_info;
+    // One name per argument the SQL caller passes (TAVRO_PARAMS; a blob result's
+    // hidden output blob has none), and the examples (TAVRO_EXAMPLE), each
+    // "EXPR => RESULT" as the engine case files print results.
+    std::vector<std::string> arg_names;
+    std::vector<std::string> examples;
 };
+
+// The arguments a SQL caller passes: all but a blob result's output blob.
+std::size_t shown_args(const Entry& e);
+// An example's call and its result, split at " => ".
+std::string example_expr(const std::string& example);
+std::string example_result(const std::string& example);
 
 extern std::vector<Family> families;
 extern std::vector<Entry> entries;
 
 // Fills families and entries from the .def rows.
 void load();
-// Duplicate exports or SQL names, over-long names, malformed blob rows: the count,
-// each told on standard error.
+// Duplicate exports or SQL names, over-long names, malformed blob rows, and
+// parameter names and examples that are missing, misplaced, of the wrong count or
+// keywords: the count, each told on standard error.
 int check();
+// SQL functions without an example, or with arguments but no parameter names: the
+// count, each told on standard error.
+int check_complete();
 
 // The type at a declared length of n characters (0: the row's own).
 std::string type_text(const TypeInfo& t, int n = 0);
