@@ -68,14 +68,17 @@ void fn(const std::string& lib, const char* name, Kind kind, const char* doc) {
     entries.push_back({lib, families.back().id, name, "", {}, {}, Kind::worker, doc, false, {}, {}, {}, {}});
 }
 
-// TAVRO_PARAMS and TAVRO_EXAMPLE rows whose name matches no row before them, told
-// by check().
+// TAVRO_PARAMS and TAVRO_EXAMPLE rows that name no function, or give its names
+// twice, told by check().
 std::vector<std::string> misplaced;
 
+// The function a TAVRO_PARAMS or TAVRO_EXAMPLE row belongs to: one of its own
+// family, which lists it before.
 Entry* row_named(const std::string& lib, const char* name, const char* macro) {
+    const std::string& family = families.back().id;
     for (Entry& e : entries)
-        if (e.lib == lib && e.name == name && e.kind != Kind::worker) return &e;
-    misplaced.push_back(std::string(macro) + "(" + name + ", ...) names no SQL function of " + lib);
+        if (e.lib == lib && e.family == family && e.name == name && e.kind != Kind::worker) return &e;
+    misplaced.push_back(std::string(macro) + "(" + name + ", ...) names no SQL function before it in " + family);
     return nullptr;
 }
 

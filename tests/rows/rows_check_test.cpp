@@ -66,9 +66,10 @@ TEST_F(RowsCheck, EachFaultIsToldOnce) {
         "no_arrow: example 'no_arrow(1) = 1' is not EXPR => RESULT",
         "no_arrow: example 'no_arrow(1) => ' is not EXPR => RESULT",
         "TAVRO_PARAMS(params_twice, ...) given twice",
-        "TAVRO_PARAMS(nosuch, ...) names no SQL function of tavro_udf",
-        "TAVRO_EXAMPLE(nosuch, ...) names no SQL function of tavro_udf",
-        "TAVRO_EXAMPLE(helper, ...) names no SQL function of tavro_udf",
+        "TAVRO_PARAMS(nosuch, ...) names no SQL function before it in faults",
+        "TAVRO_EXAMPLE(nosuch, ...) names no SQL function before it in faults",
+        "TAVRO_EXAMPLE(helper, ...) names no SQL function before it in faults",
+        "TAVRO_EXAMPLE(early, ...) names no SQL function before it in faults",
     };
     for (const char* f : faults) EXPECT_NE(t.text.find(f), std::string::npos) << f << "\nin:\n" << t.text;
     EXPECT_EQ(t.count, static_cast<int>(std::size(faults))) << t.text;
