@@ -140,9 +140,15 @@ std::vector<std::string> example_faults(const Entry& e, const std::string& sql) 
     for (const std::string& x : e.examples) {
         if (example_expr(x).empty() || example_result(x).empty())
             faults.push_back("example '" + x + "' is not EXPR => RESULT");
+        // The case files split at the first arrow: a named argument would end the call.
+        else if (x.find(" => ") != x.rfind(" => "))
+            faults.push_back("example '" + x + "' holds ' => ' twice");
         // The call a reader copies must be the function's SQL name, not its entry point's.
         else if (lower(example_expr(x)).find(sql + "(") == std::string::npos)
             faults.push_back("example '" + x + "' does not call " + sql);
+        // Firebird 2.5 selects no booleans.
+        else if (example_result(x) == "TRUE" || example_result(x) == "FALSE")
+            faults.push_back("example '" + x + "' gives a boolean: write IIF(..., 1, 0)");
     }
     return faults;
 }

@@ -65,6 +65,8 @@ TEST_F(RowsCheck, EachFaultIsToldOnce) {
         "upper: example 'upper('a') => 'A'' does not call tavro_upper",
         "no_arrow: example 'no_arrow(1) = 1' is not EXPR => RESULT",
         "no_arrow: example 'no_arrow(1) => ' is not EXPR => RESULT",
+        "arrows: example 'arrows(n => 1) => 1' holds ' => ' twice",
+        "arrows: example 'arrows(1) = 1 => TRUE' gives a boolean: write IIF(..., 1, 0)",
         "TAVRO_PARAMS(params_twice, ...) given twice",
         "TAVRO_PARAMS(nosuch, ...) names no SQL function before it in faults",
         "TAVRO_EXAMPLE(nosuch, ...) names no SQL function before it in faults",
