@@ -1,8 +1,9 @@
-// Keywords of every engine the tests run (Firebird 2.5.9, 3.0.11, 5.0.4, 6.0), in
+// Keywords of the engines the tests run (Firebird 2.5.9, 3.0.11, 5.0.4, 6.0), in
 // lowercase: the union of RDB$KEYWORDS of 5.0.4 and 6.0 and of the keyword tables
-// in the 3.0.11 and 2.5.9 client libraries (Firebird 4 adds none that 5 lacks). A
-// parameter name is part of a Firebird 6 caller's SQL (f(name => value)) and of
-// every IDE's view of the function, so none may be one of these.
+// in the 3.0.11 and 2.5.9 client libraries. Firebird 4.0 was not read: 5.0.4 still
+// has every keyword of 3.0.11 (and of 2.5.9 but maximum_segment), so 4.0's are
+// taken to lie between. A parameter name is part of a Firebird 6 caller's SQL
+// (f(name => value)) and of every IDE's view of the function, so none may be one.
 #pragma once
 
 namespace tavro::rows {
