@@ -1,5 +1,6 @@
 #include "catalogue.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <map>
 
@@ -148,6 +149,52 @@ bool read_functions(Database& db, std::vector<Declared>& out, std::string& error
         out[it->second].args.push_back(a);
     }
     return true;
+}
+
+std::set<std::string> called_names(const std::string& src) {
+    std::set<std::string> out;
+    auto is_start = [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; };
+    auto is_part = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_' || c == '$'; };
+    std::size_t i = 0;
+    while (i < src.size()) {
+        const char c = src[i];
+        std::string name;
+        if (c == '\'') {
+            for (++i; i < src.size() && !(src[i] == '\'' && (i + 1 >= src.size() || src[i + 1] != '\'')); ++i)
+                if (src[i] == '\'') ++i;
+            ++i;
+            continue;
+        }
+        if (c == '-' && i + 1 < src.size() && src[i + 1] == '-') {
+            while (i < src.size() && src[i] != '\n') ++i;
+            continue;
+        }
+        if (c == '/' && i + 1 < src.size() && src[i + 1] == '*') {
+            const std::size_t end = src.find("*/", i + 2);
+            i = end == std::string::npos ? src.size() : end + 2;
+            continue;
+        }
+        if (c == '"') {
+            for (++i; i < src.size(); ++i) {
+                if (src[i] == '"') {
+                    if (i + 1 < src.size() && src[i + 1] == '"') ++i;
+                    else break;
+                }
+                name += src[i];
+            }
+            ++i;
+        } else if (is_start(c)) {
+            for (; i < src.size() && is_part(src[i]); ++i)
+                name += static_cast<char>(std::toupper(static_cast<unsigned char>(src[i])));
+        } else {
+            ++i;
+            continue;
+        }
+        std::size_t j = i;
+        while (j < src.size() && std::isspace(static_cast<unsigned char>(src[j]))) ++j;
+        if (j < src.size() && src[j] == '(') out.insert(name);
+    }
+    return out;
 }
 
 }  // namespace tavro::declare

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,10 @@ CatalogueType read_type(const Row& r, std::size_t at);
 std::string sql_of(const CatalogueType& t);
 // The catalogue's type code of a row's tag.
 int type_code(const TypeInfo& t);
+
+// The names a source text calls: each identifier followed by "(", unquoted ones in
+// upper case as the engine stores them; literals and comments skipped.
+std::set<std::string> called_names(const std::string& src);
 
 // Every function outside packages and the system's, with its arguments.
 bool read_functions(Database& db, std::vector<Declared>& out, std::string& error);
