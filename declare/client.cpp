@@ -124,6 +124,15 @@ std::string Database::error() const {
     return s.empty() ? "unknown error" : s;
 }
 
+bool Database::failed_with(ISC_STATUS code) const {
+    for (const ISC_STATUS* p = status_; p < status_ + ISC_STATUS_LENGTH && *p != isc_arg_end;) {
+        const ISC_STATUS kind = *p++;
+        if (kind == isc_arg_gds && *p == code) return true;
+        p += kind == isc_arg_cstring ? 2 : 1;
+    }
+    return false;
+}
+
 bool Database::read_blob(ISC_QUAD* id, std::string& text) {
     isc_blob_handle blob = 0;
     if (isc_open_blob2(status_, &db_, &tr_, &blob, id, 0, nullptr)) return false;

@@ -34,8 +34,8 @@ public:
 
     // The engine's message of the last failure, one line.
     std::string error() const;
-    // Its first error code (isc_no_priv, isc_shutdown, ...).
-    ISC_STATUS code() const { return status_[0] == 1 ? status_[1] : 0; }
+    // Whether the last failure carries this error code (isc_no_priv, isc_shutdown, ...).
+    bool failed_with(ISC_STATUS code) const;
 
 private:
     bool read_blob(ISC_QUAD* id, std::string& text);

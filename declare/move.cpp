@@ -56,7 +56,7 @@ int move(const Options& o) {
     if (!db.attach(o.database, o.user, o.password, o.role)) {
         // A failed restore leaves a database shut down; only a full shutdown keeps
         // every attachment out.
-        if (db.code() == isc_shutdown)
+        if (db.failed_with(isc_shutdown))
             bad_input("cannot open " + o.database + ": it is shut down (" + db.error() +
                       "); bring it to single-user maintenance first, as its owner or SYSDBA: gfix -online single " +
                       o.database + ", then run this again");
@@ -166,8 +166,11 @@ int move(const Options& o) {
             ours.insert(d.name);
         if (!udr && d.engine.empty() && modules.count(module_base(d.module))) ours.insert(d.name);
     }
-    std::vector<ExpressionIndex> indexes;
-    if (!expression_indexes(db, ours, indexes, error)) refused("cannot read " + o.database + ": " + error);
+    std::vector<ExpressionIndex> indexes, over_moved;
+    if (!expression_indexes(db, ours, indexes, error) || !expression_indexes(db, moved, over_moved, error))
+        refused("cannot read " + o.database + ": " + error);
+    std::set<std::string> moving_under;
+    for (const ExpressionIndex& i : over_moved) moving_under.insert(i.name);
 
     // The statements, in the order they run.
     std::vector<std::string> before, dropped, main, after, undo, reactivate;
@@ -177,7 +180,7 @@ int move(const Options& o) {
         if (i.inactive == 0) {
             // Active: the to-UDR move deactivates it around the DDL (the way back
             // drops and recreates it as a dependent).
-            if (!udr) continue;
+            if (!udr || !moving_under.count(i.name)) continue;
             before.push_back("ALTER INDEX " + quote(i.name) + " INACTIVE");
             reactivate.push_back("ALTER INDEX " + quote(i.name) + " ACTIVE");
             tables.insert(i.table);
@@ -242,7 +245,8 @@ int move(const Options& o) {
     for (const std::string& n : nulls) script << "-- NULL change: " << n << "\n";
     for (const std::string& u : untouched) script << "-- left untouched: " << u << "\n";
     for (const std::string& l : legacy) script << "-- " << l << "\n";
-    for (const std::string& r : rights) script << "-- " << r << "\n";
+    if (!moves.empty() || !after.empty())
+        for (const std::string& r : rights) script << "-- " << r << "\n";
     if (session.shutdown_mode > 0 && session.shutdown_mode < 4)
         script << "-- the database is " << shutdown_words[session.shutdown_mode]
                << " (as a failed restore leaves it): the move works so; bring it online afterwards with gfix -online "
@@ -289,7 +293,7 @@ int move(const Options& o) {
                    const std::vector<std::string>* checks = nullptr) {
         if (list.empty()) return true;
         auto failed = [&](const std::string& what) {
-            denied |= db.code() == isc_no_priv;
+            denied |= db.failed_with(isc_no_priv);
             std::cerr << "tavro-declare: " << stage << ": " << what << db.error() << "\n";
             db.rollback();
             return false;
