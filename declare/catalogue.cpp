@@ -23,6 +23,11 @@ std::string trim(std::string s) {
 }
 
 bool dialect1 = false;
+bool schemas = false;
+
+std::string qualified(const std::string& schema, const std::string& name) {
+    return schema.empty() ? quote(name) : quote(schema) + "." + quote(name);
+}
 
 bool plain_name(const std::string& name) {
     if (name.empty() || name.size() > 63 || !(name[0] >= 'A' && name[0] <= 'Z')) return false;
@@ -101,7 +106,8 @@ int type_code(const TypeInfo& t) {
 bool read_functions(Database& db, std::vector<Declared>& out, std::string& error) {
     std::vector<Row> rows;
     if (!db.query("SELECT f.RDB$FUNCTION_NAME, f.RDB$MODULE_NAME, f.RDB$ENTRYPOINT, f.RDB$ENGINE_NAME, "
-                  "f.RDB$RETURN_ARGUMENT, f.RDB$OWNER_NAME FROM RDB$FUNCTIONS f WHERE f.RDB$PACKAGE_NAME IS NULL AND "
+                  "f.RDB$RETURN_ARGUMENT, f.RDB$OWNER_NAME, " + std::string(schemas ? "f.RDB$SCHEMA_NAME" : "''") +
+                  " FROM RDB$FUNCTIONS f WHERE f.RDB$PACKAGE_NAME IS NULL AND "
                   "COALESCE(f.RDB$SYSTEM_FLAG, 0) = 0 ORDER BY f.RDB$FUNCTION_NAME",
                   rows)) {
         error = db.error();
@@ -116,14 +122,16 @@ bool read_functions(Database& db, std::vector<Declared>& out, std::string& error
         d.engine = text(r[3]);
         d.return_argument = number(r[4]);
         d.owner = text(r[5]);
-        at[d.name] = out.size();
+        d.schema = text(r[6]);
+        at[d.schema + "." + d.name] = out.size();
         out.push_back(d);
     }
     // A UDR function's argument keeps its type in RDB$FIELDS (after a restore its
     // own columns read 0); a legacy one's is in the argument row.
     rows.clear();
     const std::string q =
-        "SELECT a.RDB$FUNCTION_NAME, a.RDB$ARGUMENT_POSITION, a.RDB$MECHANISM, "
+        "SELECT " + std::string(schemas ? "TRIM(a.RDB$SCHEMA_NAME)" : "''") +
+        " || '.' || TRIM(a.RDB$FUNCTION_NAME), a.RDB$ARGUMENT_POSITION, a.RDB$MECHANISM, "
         "COALESCE(d.RDB$FIELD_TYPE, a.RDB$FIELD_TYPE), COALESCE(d.RDB$FIELD_SUB_TYPE, a.RDB$FIELD_SUB_TYPE), "
         "COALESCE(d.RDB$FIELD_LENGTH, a.RDB$FIELD_LENGTH), COALESCE(d.RDB$FIELD_SCALE, a.RDB$FIELD_SCALE), "
         "COALESCE(d.RDB$FIELD_PRECISION, a.RDB$FIELD_PRECISION), "

@@ -327,8 +327,9 @@ bool grants(Database& db, const std::set<std::string>& functions, std::vector<st
 bool expression_indexes(Database& db, const std::set<std::string>& functions, std::vector<ExpressionIndex>& out,
                         std::string& error) {
     std::vector<Row> rows, deps;
-    if (!db.query("SELECT i.RDB$INDEX_NAME, i.RDB$RELATION_NAME, i.RDB$INDEX_INACTIVE, i.RDB$EXPRESSION_SOURCE "
-                  "FROM RDB$INDICES i WHERE i.RDB$EXPRESSION_BLR IS NOT NULL AND COALESCE(i.RDB$SYSTEM_FLAG, 0) = 0 "
+    if (!db.query("SELECT i.RDB$INDEX_NAME, i.RDB$RELATION_NAME, i.RDB$INDEX_INACTIVE, i.RDB$EXPRESSION_SOURCE, " +
+                      std::string(schemas ? "i.RDB$SCHEMA_NAME" : "''") +
+                      " FROM RDB$INDICES i WHERE i.RDB$EXPRESSION_BLR IS NOT NULL AND COALESCE(i.RDB$SYSTEM_FLAG, 0) = 0 "
                   "ORDER BY i.RDB$INDEX_NAME",
                   rows) ||
         !db.query("SELECT DISTINCT d.RDB$DEPENDENT_NAME, d.RDB$DEPENDED_ON_NAME FROM RDB$DEPENDENCIES d "
@@ -345,7 +346,7 @@ bool expression_indexes(Database& db, const std::set<std::string>& functions, st
         bool uses = over.count(text(r[0])) > 0;
         if (!uses && r[3])
             for (const std::string& n : called_names(*r[3])) uses |= functions.count(n) > 0;
-        if (uses) out.push_back({text(r[0]), text(r[1]), number(r[2])});
+        if (uses) out.push_back({text(r[0]), text(r[1]), text(r[4]), number(r[2])});
     }
     return true;
 }

@@ -67,6 +67,7 @@ int move(const Options& o) {
     std::string error;
     Session session;
     if (!read_session(db, session, error)) refused("cannot read the session of " + o.database + ": " + error);
+    schemas = session.engine_major >= 6;
     std::vector<Declared> declared;
     if (!read_functions(db, declared, error)) refused("cannot read the functions of " + o.database + ": " + error);
 
@@ -174,19 +175,19 @@ int move(const Options& o) {
 
     // The statements, in the order they run.
     std::vector<std::string> before, dropped, main, after, undo, reactivate;
-    std::vector<std::string> activated;  // index names activated that were inactive before
+    std::vector<ExpressionIndex> activated;  // indexes activated that were inactive before
     std::set<std::string> tables;
     for (const ExpressionIndex& i : indexes) {
         if (i.inactive == 0) {
             // Active: the to-UDR move deactivates it around the DDL (the way back
             // drops and recreates it as a dependent).
             if (!udr || !moving_under.count(i.name)) continue;
-            before.push_back("ALTER INDEX " + quote(i.name) + " INACTIVE");
-            reactivate.push_back("ALTER INDEX " + quote(i.name) + " ACTIVE");
+            before.push_back("ALTER INDEX " + qualified(i.schema, i.name) + " INACTIVE");
+            reactivate.push_back("ALTER INDEX " + qualified(i.schema, i.name) + " ACTIVE");
             tables.insert(i.table);
         } else if (!o.leave_inactive) {
             // Inactive: left so by a restore that could not evaluate it, or by hand.
-            activated.push_back(i.name);
+            activated.push_back(i);
             tables.insert(i.table);
         }
     }
@@ -198,7 +199,7 @@ int move(const Options& o) {
             if (s.rfind("--", 0) != 0) main.push_back(s);
     }
     for (const Move& m : moves) {
-        if (!udr) main.push_back("DROP FUNCTION " + quote(m.name));
+        if (!udr) main.push_back("DROP FUNCTION " + qualified(m.schema, m.name));
         main.push_back(m.statement);
     }
     if (!udr) {
@@ -211,7 +212,7 @@ int move(const Options& o) {
     for (auto d = dependents.rbegin(); d != dependents.rend(); ++d)
         for (const std::string& s : d->restore) main.push_back(s);
     after = reactivate;
-    for (const std::string& i : activated) after.push_back("ALTER INDEX " + quote(i) + " ACTIVE");
+    for (const ExpressionIndex& i : activated) after.push_back("ALTER INDEX " + qualified(i.schema, i.name) + " ACTIVE");
 
     // The reports, before any change.
     std::vector<std::string> nulls, rights;
@@ -252,7 +253,8 @@ int move(const Options& o) {
                << " (as a failed restore leaves it): the move works so; bring it online afterwards with gfix -online "
                << o.database << "\n";
     for (const Dependent& d : dependents) script << "-- rebuilt: " << d.what << "\n";
-    for (const std::string& i : activated) script << "-- activated after the move (inactive before): index " << i << "\n";
+    for (const ExpressionIndex& i : activated)
+        script << "-- activated after the move (inactive before): index " << i.name << "\n";
     if (o.apply && !moves.empty()) script << "-- each function was called once with NULL arguments before the commit\n";
     script << "SET TERM " << term << " ;\n";
     auto stage = [&](const std::vector<std::string>& list, bool always) {
@@ -284,7 +286,7 @@ int move(const Options& o) {
     for (const Move& m : moves) {
         if (m.e->lib == "tavro_file") continue;  // files on the server: not even a NULL call
         const std::size_t n = m.e->kind == Kind::blob ? m.e->arg_info.size() - 1 : m.e->arg_info.size();
-        std::string call = quote(m.name) + "(";
+        std::string call = qualified(m.schema, m.name) + "(";
         for (std::size_t i = 0; i < n; ++i) call += i ? ", NULL" : "NULL";
         probes.push_back("SELECT " + call + ") FROM RDB$DATABASE");
     }
@@ -346,7 +348,7 @@ int move(const Options& o) {
         std::cout << "-- moved in " << o.database << ", but not every index could be activated (see standard error)\n";
         return unfinished("the move is committed, but a step after it failed", left);
     }
-    for (const std::string& i : activated) std::cout << "-- activated index " << i << "\n";
+    for (const ExpressionIndex& i : activated) std::cout << "-- activated index " << i.name << "\n";
     std::cout << "-- applied to " << o.database << "\n";
     if (session.shutdown_mode > 0 && session.shutdown_mode < 4)
         std::cout << "-- the database is still " << shutdown_words[session.shutdown_mode]
