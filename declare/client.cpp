@@ -36,7 +36,8 @@ bool Database::attach(const std::string& name, const std::string& user, const st
 bool Database::start() { return !isc_start_transaction(status_, &tr_, 1, &db_, 0, nullptr); }
 bool Database::commit() { return !isc_commit_transaction(status_, &tr_); }
 void Database::rollback() {
-    if (tr_) isc_rollback_transaction(status_, &tr_);
+    // A rollback that fails (the connection lost) leaves a handle of no use.
+    if (tr_ && isc_rollback_transaction(status_, &tr_)) tr_ = 0;
 }
 bool Database::execute(const std::string& sql) {
     return !isc_dsql_execute_immediate(status_, &db_, &tr_, 0, sql.c_str(), dialect_, nullptr);

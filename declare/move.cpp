@@ -16,6 +16,7 @@
 
 #include <iostream>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -36,6 +37,32 @@ namespace {
 
 const char* const shutdown_words[] = {"online", "in multi-user maintenance", "in single-user maintenance",
                                       "shut down (full)"};
+
+enum class Committed { no, yes, unknown };
+
+// Whether the functions are in the new form: asked in the same attachment, or,
+// where that is lost, in a new one.
+Committed committed(Database& db, const Options& o, const std::vector<Move>& moves, bool udr) {
+    auto count = [&](Database& in) -> std::optional<std::size_t> {
+        std::vector<Declared> declared;
+        std::string error;
+        in.rollback();
+        if (!in.start() || !read_functions(in, declared, error)) return std::nullopt;
+        in.rollback();
+        std::size_t done = 0;
+        for (const Move& m : moves)
+            for (const Declared& d : declared)
+                if (d.name == m.name && d.schema == m.schema && (d.engine == "UDR") == udr) ++done;
+        return done;
+    };
+    std::optional<std::size_t> done = count(db);
+    if (!done) {
+        Database again;
+        if (again.attach(o.database, o.user, o.password, o.role)) done = count(again);
+    }
+    if (!done || (*done != 0 && *done != moves.size())) return Committed::unknown;
+    return *done ? Committed::yes : Committed::no;
+}
 
 }  // namespace
 
@@ -290,7 +317,7 @@ int move(const Options& o) {
         for (std::size_t i = 0; i < n; ++i) call += i ? ", NULL" : "NULL";
         probes.push_back("SELECT " + call + ") FROM RDB$DATABASE");
     }
-    bool denied = false;
+    bool denied = false, at_commit = false;
     auto run = [&](const std::vector<std::string>& list, const std::string& stage,
                    const std::vector<std::string>* checks = nullptr) {
         if (list.empty()) return true;
@@ -307,7 +334,10 @@ int move(const Options& o) {
         if (checks)
             for (const std::string& c : *checks)
                 if (!db.query(c, ignore)) return failed(c + ": ");
-        if (!db.commit()) return failed("");
+        if (!db.commit()) {
+            at_commit = true;
+            return failed("");
+        }
         return true;
     };
     // What is left when a step fails: the statements that finish it, and status 3.
@@ -338,7 +368,20 @@ int move(const Options& o) {
         for (std::string st : d.deactivate) undeactivate.push_back(st.replace(st.rfind(" INACTIVE"), 9, " ACTIVE"));
     if (!run(before, "deactivating expression indexes")) return refusal({}, false);
     if (!run(dropped, "dropping expression indexes")) return refusal(undeactivate, false);
-    if (!run(main, "the move (nothing changed)", &probes)) return refusal(reactivate, true);
+    bool committed_move = run(main, "the move", &probes);
+    // A commit that failed (the connection lost in it) may still have committed:
+    // a new attachment tells.
+    if (!committed_move && at_commit) {
+        const Committed c = committed(db, o, moves, udr);
+        if (c == Committed::unknown)
+            return unfinished(
+                "the connection failed at the commit, and whether the move is committed is unknown; run the same "
+                "command again (it moves what is left), then these",
+                after);
+        committed_move = c == Committed::yes;
+        if (committed_move) std::cerr << "tavro-declare: the move is committed nonetheless\n";
+    }
+    if (!committed_move) return refusal(reactivate, true);
     // Committed: from here a failure leaves the move done.
     std::vector<std::string> left;
     for (const std::string& st : after)
