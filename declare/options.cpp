@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <sstream>
 
 #include "tool.h"
 
@@ -58,9 +59,18 @@ void help() {
         text += std::string("\n") + titles[static_cast<int>(g)] + "\n";
         for (const Spec& s : specs) {
             if (s.group != g) continue;
-            std::string head = std::string("  ") + s.name + (*s.value ? std::string(" ") + s.value : "");
-            text += head + (head.size() < 30 ? std::string(30 - head.size(), ' ') : "\n" + std::string(30, ' ')) +
-                    s.help + "\n";
+            // The name and its values, then the help in a column, wrapped at 100.
+            const std::size_t column = 30, width = 100;
+            std::string line = std::string("  ") + s.name + (*s.value ? std::string(" ") + s.value : "");
+            if (line.size() >= column) text += line + "\n", line.clear();
+            line.resize(column, ' ');
+            std::istringstream words(s.help);
+            for (std::string w; words >> w;) {
+                if (line.size() > column && line.size() + 1 + w.size() > width)
+                    text += line + "\n", line = std::string(column, ' ');
+                line += (line.size() > column ? " " : "") + w;
+            }
+            text += line + "\n";
         }
     }
     text +=

@@ -99,9 +99,9 @@ bool rights_report(Database& db, const Session& s, const std::vector<Declared>& 
     std::string list;
     for (const std::string& o : owners) list += (list.empty() ? "" : ", ") + o;
     lacking = !s.admin() && !(owners.size() == 1 && *owners.begin() == s.user) && !owners.empty();
-    lines.push_back("who may move: the owner" + std::string(owners.size() == 1 ? " " : "s ") +
-                    (list.empty() ? "-" : list) +
-                    ", SYSDBA, the database's owner or a user with the role RDB$ADMIN; you are " + s.user +
+    lines.push_back("who may move: SYSDBA, the database's owner (" + (s.owner.empty() ? "-" : s.owner) +
+                    "), a user with the role RDB$ADMIN, or the owner of what it alters (" +
+                    (list.empty() ? "-" : list) + "); you are " + s.user +
                     (s.role.empty() || s.role == "NONE" ? "" : " with the role " + s.role));
     if (lacking)
         lines.push_back("you (" + s.user +

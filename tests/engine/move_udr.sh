@@ -181,7 +181,7 @@ for want in \
   '^-- stays legacy, module tavro_udf: DOM_DOUBLE \(ours, left untouched\), NO_SUCH \(CSTRING\) \(ours, left untouched\)$' \
   '^-- Firebird 4 and 5 load these modules only from a directory that UdfAccess' \
   '^-- Firebird 6 has no CSTRING' '^-- Firebird 6.0 .*crashes the engine' \
-  '^-- who may move: the owner SYSDBA, SYSDBA, .*RDB\$ADMIN; you are SYSDBA$'; do
+  '^-- who may move: SYSDBA, the database.s owner \(SYSDBA\), a user with the role RDB\$ADMIN, or the owner of what it alters \(SYSDBA\); you are SYSDBA$'; do
   grep -Eq "$want" <<< "$plan" || fail "the dry run does not report $want: $plan"
 done
 grep -q 'NULL change: ADDDAY' <<< "$plan" && fail "ADDDAY, declared with NULL, reported as a NULL change"
