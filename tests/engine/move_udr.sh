@@ -204,6 +204,15 @@ grep -q 'may be run by the owner of the functions' "$work/app.log" || fail "APP_
 grep -q "refused; nothing changed" "$work/app.log" || fail "APP_USER: $(cat "$work/app.log")"
 [ "$(engine_of "$db" LTRIM)" = legacy ] || fail "a refused move by APP_USER changed the database"
 [ -z "$(inactive "$db")" ] || fail "a refused move left indexes inactive: $(inactive "$db")"
+# With the role RDB$ADMIN granted and named, the same user may move (on a copy).
+cp "$db" "$work/admin.fdb"
+echo 'GRANT RDB$ADMIN TO APP_USER; COMMIT;' | isql "$work/admin.fdb" > /dev/null
+"$tool" --move-to udr "$work/admin.fdb" --user APP_USER --role 'RDB$ADMIN' --apply > "$work/app.log" 2>&1 \
+  || fail "APP_USER with RDB\$ADMIN: $(cat "$work/app.log")"
+grep -q 'you are APP_USER with the role RDB\$ADMIN$' "$work/app.log" || fail "the role not said: $(cat "$work/app.log")"
+grep -q 'are none of these' "$work/app.log" && fail "APP_USER with RDB\$ADMIN told it may not move"
+[ "$(engine_of "$work/admin.fdb" LTRIM)" = UDR ] || fail "APP_USER with RDB\$ADMIN did not move"
+rm -f "$work/admin.fdb"
 
 # A module named on request that holds nothing of ours, or nothing at all, is bad input.
 for m in ib_udf no_such_module; do
