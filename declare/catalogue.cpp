@@ -49,8 +49,6 @@ int number(const std::optional<std::string>& v, int if_null) {
 }
 std::string text(const std::optional<std::string>& v) { return v ? trim(*v) : std::string(); }
 
-
-
 CatalogueType read_type(const Row& r, std::size_t at) {
     CatalogueType t;
     t.type = number(r[at]);
@@ -101,14 +99,13 @@ int type_code(const TypeInfo& t) {
     return it == codes.end() ? -1 : it->second;
 }
 
-
-
 bool read_functions(Database& db, std::vector<Declared>& out, std::string& error) {
     std::vector<Row> rows;
     if (!db.query("SELECT f.RDB$FUNCTION_NAME, f.RDB$MODULE_NAME, f.RDB$ENTRYPOINT, f.RDB$ENGINE_NAME, "
-                  "f.RDB$RETURN_ARGUMENT, f.RDB$OWNER_NAME, " + std::string(schemas ? "f.RDB$SCHEMA_NAME" : "''") +
-                  " FROM RDB$FUNCTIONS f WHERE f.RDB$PACKAGE_NAME IS NULL AND "
-                  "COALESCE(f.RDB$SYSTEM_FLAG, 0) = 0 ORDER BY f.RDB$FUNCTION_NAME",
+                  "f.RDB$RETURN_ARGUMENT, f.RDB$OWNER_NAME, " +
+                      std::string(schemas ? "f.RDB$SCHEMA_NAME" : "''") +
+                      " FROM RDB$FUNCTIONS f WHERE f.RDB$PACKAGE_NAME IS NULL AND "
+                      "COALESCE(f.RDB$SYSTEM_FLAG, 0) = 0 ORDER BY f.RDB$FUNCTION_NAME",
                   rows)) {
         error = db.error();
         return false;

@@ -21,8 +21,7 @@ public:
 
     // user, password and role may be empty: the client library then reads ISC_USER
     // and ISC_PASSWORD itself, and the embedded engine needs neither.
-    bool attach(const std::string& name, const std::string& user, const std::string& password,
-                const std::string& role);
+    bool attach(const std::string& name, const std::string& user, const std::string& password, const std::string& role);
     unsigned short dialect() const { return dialect_; }
     bool start();
     bool commit();

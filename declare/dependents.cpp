@@ -5,7 +5,6 @@
 namespace tavro::declare {
 namespace {
 
-
 // Object types of RDB$DEPENDENCIES.
 enum : int {
     obj_view = 1,
@@ -235,7 +234,8 @@ private:
             }
             case obj_package_body: {
                 if (!seen.insert("package:" + name).second) return true;
-                if (!q("SELECT RDB$PACKAGE_BODY_SOURCE FROM RDB$PACKAGES WHERE RDB$PACKAGE_NAME = " + literal(name), rows))
+                if (!q("SELECT RDB$PACKAGE_BODY_SOURCE FROM RDB$PACKAGES WHERE RDB$PACKAGE_NAME = " + literal(name),
+                       rows))
                     return false;
                 if (rows.empty() || !rows[0][0]) return why = "package body " + name + " has no source text", false;
                 d.what = "package body " + name;
@@ -327,11 +327,12 @@ bool grants(Database& db, const std::set<std::string>& functions, std::vector<st
 bool expression_indexes(Database& db, const std::set<std::string>& functions, std::vector<ExpressionIndex>& out,
                         std::string& error) {
     std::vector<Row> rows, deps;
-    if (!db.query("SELECT i.RDB$INDEX_NAME, i.RDB$RELATION_NAME, i.RDB$INDEX_INACTIVE, i.RDB$EXPRESSION_SOURCE, " +
-                      std::string(schemas ? "i.RDB$SCHEMA_NAME" : "''") +
-                      " FROM RDB$INDICES i WHERE i.RDB$EXPRESSION_BLR IS NOT NULL AND COALESCE(i.RDB$SYSTEM_FLAG, 0) = 0 "
-                  "ORDER BY i.RDB$INDEX_NAME",
-                  rows) ||
+    if (!db.query(
+            "SELECT i.RDB$INDEX_NAME, i.RDB$RELATION_NAME, i.RDB$INDEX_INACTIVE, i.RDB$EXPRESSION_SOURCE, " +
+                std::string(schemas ? "i.RDB$SCHEMA_NAME" : "''") +
+                " FROM RDB$INDICES i WHERE i.RDB$EXPRESSION_BLR IS NOT NULL AND COALESCE(i.RDB$SYSTEM_FLAG, 0) = 0 "
+                "ORDER BY i.RDB$INDEX_NAME",
+            rows) ||
         !db.query("SELECT DISTINCT d.RDB$DEPENDENT_NAME, d.RDB$DEPENDED_ON_NAME FROM RDB$DEPENDENCIES d "
                   "WHERE d.RDB$DEPENDED_ON_TYPE = 15 AND d.RDB$DEPENDENT_TYPE = 6",
                   deps)) {
@@ -397,7 +398,8 @@ bool users_of(Database& db, const std::set<std::string>& functions,
     // A restore may leave out dependency rows (Firebird 6 restoring a Firebird 3
     // backup kept none for a computed column): the sources say what they call.
     const char* const sources[] = {
-        "SELECT 'view ' || TRIM(RDB$RELATION_NAME), RDB$VIEW_SOURCE FROM RDB$RELATIONS WHERE RDB$VIEW_SOURCE IS NOT NULL "
+        "SELECT 'view ' || TRIM(RDB$RELATION_NAME), RDB$VIEW_SOURCE FROM RDB$RELATIONS WHERE RDB$VIEW_SOURCE IS NOT "
+        "NULL "
         "AND COALESCE(RDB$SYSTEM_FLAG, 0) = 0",
         "SELECT 'computed column ' || TRIM(rf.RDB$RELATION_NAME) || '.' || TRIM(rf.RDB$FIELD_NAME), "
         "f.RDB$COMPUTED_SOURCE FROM RDB$RELATION_FIELDS rf JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE "
@@ -412,11 +414,14 @@ bool users_of(Database& db, const std::set<std::string>& functions,
         "SELECT COALESCE('check constraint ' || TRIM(rc.RDB$CONSTRAINT_NAME) || ' on ' || TRIM(rc.RDB$RELATION_NAME), "
         "'trigger ' || TRIM(t.RDB$TRIGGER_NAME)), t.RDB$TRIGGER_SOURCE FROM RDB$TRIGGERS t LEFT JOIN "
         "RDB$CHECK_CONSTRAINTS cc ON cc.RDB$TRIGGER_NAME = t.RDB$TRIGGER_NAME LEFT JOIN RDB$RELATION_CONSTRAINTS rc ON "
-        "rc.RDB$CONSTRAINT_NAME = cc.RDB$CONSTRAINT_NAME WHERE COALESCE(t.RDB$SYSTEM_FLAG, 0) = 0 OR cc.RDB$TRIGGER_NAME "
+        "rc.RDB$CONSTRAINT_NAME = cc.RDB$CONSTRAINT_NAME WHERE COALESCE(t.RDB$SYSTEM_FLAG, 0) = 0 OR "
+        "cc.RDB$TRIGGER_NAME "
         "IS NOT NULL",
-        "SELECT 'index ' || TRIM(RDB$INDEX_NAME), RDB$EXPRESSION_SOURCE FROM RDB$INDICES WHERE RDB$EXPRESSION_SOURCE IS "
+        "SELECT 'index ' || TRIM(RDB$INDEX_NAME), RDB$EXPRESSION_SOURCE FROM RDB$INDICES WHERE RDB$EXPRESSION_SOURCE "
+        "IS "
         "NOT NULL",
-        "SELECT 'domain ' || TRIM(RDB$FIELD_NAME), RDB$VALIDATION_SOURCE FROM RDB$FIELDS WHERE RDB$VALIDATION_SOURCE IS "
+        "SELECT 'domain ' || TRIM(RDB$FIELD_NAME), RDB$VALIDATION_SOURCE FROM RDB$FIELDS WHERE RDB$VALIDATION_SOURCE "
+        "IS "
         "NOT NULL AND COALESCE(RDB$SYSTEM_FLAG, 0) = 0",
     };
     for (const char* q : sources) {

@@ -27,7 +27,6 @@ Shape shape_of(const Declared& d) {
     return s;
 }
 
-
 }  // namespace
 
 const Entry* find_entry(const std::string& lib, const std::string& entry_point) {
@@ -135,8 +134,7 @@ Move to_udr(const Declared& d, const Entry& e) {
             "an argument declared without NULL received a zero or empty value for SQL NULL; it now "
             "receives NULL, and the function gives NULL");
     std::string st = "CREATE OR ALTER FUNCTION " + qualified(d.schema, d.name);
-    for (std::size_t i = 0; i < types.size(); ++i)
-        st += (i ? ",\n  " : " (\n  ") + quote(names[i]) + " " + types[i];
+    for (std::size_t i = 0; i < types.size(); ++i) st += (i ? ",\n  " : " (\n  ") + quote(names[i]) + " " + types[i];
     st += types.empty() ? " ()\n" : ")\n";
     st += "  RETURNS " + result + "\n";
     if (!udr_not_deterministic.count(e.name)) st += "  DETERMINISTIC\n";
@@ -194,6 +192,5 @@ Move to_legacy(const Declared& d, const Entry& e) {
     m.statement = st;
     return m;
 }
-
 
 }  // namespace tavro::declare

@@ -239,7 +239,8 @@ int move(const Options& o) {
     for (auto d = dependents.rbegin(); d != dependents.rend(); ++d)
         for (const std::string& s : d->restore) main.push_back(s);
     after = reactivate;
-    for (const ExpressionIndex& i : activated) after.push_back("ALTER INDEX " + qualified(i.schema, i.name) + " ACTIVE");
+    for (const ExpressionIndex& i : activated)
+        after.push_back("ALTER INDEX " + qualified(i.schema, i.name) + " ACTIVE");
 
     // The reports, before any change.
     std::vector<std::string> nulls, rights;
@@ -249,8 +250,8 @@ int move(const Options& o) {
         refused("cannot read " + o.database + ": " + error);
     std::set<std::string> ours_untouched;
     for (const std::string& u : untouched) ours_untouched.insert(u.substr(0, u.find(':')));
-    const std::vector<std::string> legacy = udr ? legacy_report(declared, moved, ours_untouched)
-                                                : std::vector<std::string>{};
+    const std::vector<std::string> legacy =
+        udr ? legacy_report(declared, moved, ours_untouched) : std::vector<std::string>{};
 
     // isql's terminator for the printed script: one that no statement contains
     // (a rebuilt source may hold a '^' in a literal).
@@ -358,9 +359,10 @@ int move(const Options& o) {
             std::cerr << "tavro-declare: refused; nothing changed in " << o.database << "\n";
             return status_refused;
         }
-        return unfinished("the move was refused and the functions are as they were, but what the tool changed "
-                          "before could not all be put back",
-                          left);
+        return unfinished(
+            "the move was refused and the functions are as they were, but what the tool changed "
+            "before could not all be put back",
+            left);
     };
     // The way back's indexes, inactive but not yet dropped.
     std::vector<std::string> undeactivate;
@@ -394,8 +396,8 @@ int move(const Options& o) {
     for (const ExpressionIndex& i : activated) std::cout << "-- activated index " << i.name << "\n";
     std::cout << "-- applied to " << o.database << "\n";
     if (session.shutdown_mode > 0 && session.shutdown_mode < 4)
-        std::cout << "-- the database is still " << shutdown_words[session.shutdown_mode]
-                  << ": gfix -online " << o.database << " brings it online\n";
+        std::cout << "-- the database is still " << shutdown_words[session.shutdown_mode] << ": gfix -online "
+                  << o.database << " brings it online\n";
     return status_done;
 }
 

@@ -73,7 +73,8 @@ std::vector<std::string> legacy_report(const std::vector<Declared>& declared, co
         "Firebird 4 and 5 load these modules only from a directory that UdfAccess in firebird.conf names (its default "
         "is None: every call fails with \"module name or entrypoint could not be found\")");
     if (any_cstring)
-        lines.push_back("Firebird 6 has no CSTRING: a function marked CSTRING fails at prepare (\"Data type unknown\")");
+        lines.push_back(
+            "Firebird 6 has no CSTRING: a function marked CSTRING fails at prepare (\"Data type unknown\")");
     if (any_other)
         lines.push_back(
             "Firebird 6.0 (snapshot 6.0.0.2123): a call of any other legacy function crashes the engine; move or "
