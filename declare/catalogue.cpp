@@ -1,5 +1,6 @@
 #include "catalogue.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <map>
 
@@ -22,6 +23,11 @@ std::string trim(std::string s) {
 }
 
 bool dialect1 = false;
+bool schemas = false;
+
+std::string qualified(const std::string& schema, const std::string& name) {
+    return schema.empty() ? quote(name) : quote(schema) + "." + quote(name);
+}
 
 bool plain_name(const std::string& name) {
     if (name.empty() || name.size() > 63 || !(name[0] >= 'A' && name[0] <= 'Z')) return false;
@@ -42,8 +48,6 @@ int number(const std::optional<std::string>& v, int if_null) {
     return std::atoi(v->c_str());
 }
 std::string text(const std::optional<std::string>& v) { return v ? trim(*v) : std::string(); }
-
-
 
 CatalogueType read_type(const Row& r, std::size_t at) {
     CatalogueType t;
@@ -95,13 +99,13 @@ int type_code(const TypeInfo& t) {
     return it == codes.end() ? -1 : it->second;
 }
 
-
-
 bool read_functions(Database& db, std::vector<Declared>& out, std::string& error) {
     std::vector<Row> rows;
     if (!db.query("SELECT f.RDB$FUNCTION_NAME, f.RDB$MODULE_NAME, f.RDB$ENTRYPOINT, f.RDB$ENGINE_NAME, "
-                  "f.RDB$RETURN_ARGUMENT, f.RDB$OWNER_NAME FROM RDB$FUNCTIONS f WHERE f.RDB$PACKAGE_NAME IS NULL AND "
-                  "COALESCE(f.RDB$SYSTEM_FLAG, 0) = 0 ORDER BY f.RDB$FUNCTION_NAME",
+                  "f.RDB$RETURN_ARGUMENT, f.RDB$OWNER_NAME, " +
+                      std::string(schemas ? "f.RDB$SCHEMA_NAME" : "''") +
+                      " FROM RDB$FUNCTIONS f WHERE f.RDB$PACKAGE_NAME IS NULL AND "
+                      "COALESCE(f.RDB$SYSTEM_FLAG, 0) = 0 ORDER BY f.RDB$FUNCTION_NAME",
                   rows)) {
         error = db.error();
         return false;
@@ -115,14 +119,16 @@ bool read_functions(Database& db, std::vector<Declared>& out, std::string& error
         d.engine = text(r[3]);
         d.return_argument = number(r[4]);
         d.owner = text(r[5]);
-        at[d.name] = out.size();
+        d.schema = text(r[6]);
+        at[d.schema + "." + d.name] = out.size();
         out.push_back(d);
     }
     // A UDR function's argument keeps its type in RDB$FIELDS (after a restore its
     // own columns read 0); a legacy one's is in the argument row.
     rows.clear();
     const std::string q =
-        "SELECT a.RDB$FUNCTION_NAME, a.RDB$ARGUMENT_POSITION, a.RDB$MECHANISM, "
+        "SELECT " + std::string(schemas ? "TRIM(a.RDB$SCHEMA_NAME)" : "''") +
+        " || '.' || TRIM(a.RDB$FUNCTION_NAME), a.RDB$ARGUMENT_POSITION, a.RDB$MECHANISM, "
         "COALESCE(d.RDB$FIELD_TYPE, a.RDB$FIELD_TYPE), COALESCE(d.RDB$FIELD_SUB_TYPE, a.RDB$FIELD_SUB_TYPE), "
         "COALESCE(d.RDB$FIELD_LENGTH, a.RDB$FIELD_LENGTH), COALESCE(d.RDB$FIELD_SCALE, a.RDB$FIELD_SCALE), "
         "COALESCE(d.RDB$FIELD_PRECISION, a.RDB$FIELD_PRECISION), "
@@ -148,6 +154,52 @@ bool read_functions(Database& db, std::vector<Declared>& out, std::string& error
         out[it->second].args.push_back(a);
     }
     return true;
+}
+
+std::set<std::string> called_names(const std::string& src) {
+    std::set<std::string> out;
+    auto is_start = [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; };
+    auto is_part = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_' || c == '$'; };
+    std::size_t i = 0;
+    while (i < src.size()) {
+        const char c = src[i];
+        std::string name;
+        if (c == '\'') {
+            for (++i; i < src.size() && !(src[i] == '\'' && (i + 1 >= src.size() || src[i + 1] != '\'')); ++i)
+                if (src[i] == '\'') ++i;
+            ++i;
+            continue;
+        }
+        if (c == '-' && i + 1 < src.size() && src[i + 1] == '-') {
+            while (i < src.size() && src[i] != '\n') ++i;
+            continue;
+        }
+        if (c == '/' && i + 1 < src.size() && src[i + 1] == '*') {
+            const std::size_t end = src.find("*/", i + 2);
+            i = end == std::string::npos ? src.size() : end + 2;
+            continue;
+        }
+        if (c == '"') {
+            for (++i; i < src.size(); ++i) {
+                if (src[i] == '"') {
+                    if (i + 1 < src.size() && src[i + 1] == '"') ++i;
+                    else break;
+                }
+                name += src[i];
+            }
+            ++i;
+        } else if (is_start(c)) {
+            for (; i < src.size() && is_part(src[i]); ++i)
+                name += static_cast<char>(std::toupper(static_cast<unsigned char>(src[i])));
+        } else {
+            ++i;
+            continue;
+        }
+        std::size_t j = i;
+        while (j < src.size() && std::isspace(static_cast<unsigned char>(src[j]))) ++j;
+        if (j < src.size() && src[j] == '(') out.insert(name);
+    }
+    return out;
 }
 
 }  // namespace tavro::declare

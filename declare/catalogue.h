@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,10 @@ extern bool dialect1;
 bool plain_name(const std::string& name);
 // Names read from a catalogue go into statements quoted, never as they are.
 std::string quote(const std::string& name);
+// Firebird 6 keeps names in schemas: there a function or index is named with its
+// own (a bare name would go to the first schema of the search path).
+extern bool schemas;
+std::string qualified(const std::string& schema, const std::string& name);
 // A literal of catalogue text (the only way a name enters a query).
 std::string literal(const std::string& s);
 
@@ -45,6 +50,7 @@ struct Argument {
 
 struct Declared {
     std::string name, module, entry_point, engine, owner;
+    std::string schema;  // Firebird 6; empty before
     int return_argument = 0;
     std::vector<Argument> args;  // position 0, where present, is the result
 };
@@ -59,6 +65,10 @@ CatalogueType read_type(const Row& r, std::size_t at);
 std::string sql_of(const CatalogueType& t);
 // The catalogue's type code of a row's tag.
 int type_code(const TypeInfo& t);
+
+// The names a source text calls: each identifier followed by "(", unquoted ones in
+// upper case as the engine stores them; literals and comments skipped.
+std::set<std::string> called_names(const std::string& src);
 
 // Every function outside packages and the system's, with its arguments.
 bool read_functions(Database& db, std::vector<Declared>& out, std::string& error);

@@ -36,7 +36,8 @@ bool Database::attach(const std::string& name, const std::string& user, const st
 bool Database::start() { return !isc_start_transaction(status_, &tr_, 1, &db_, 0, nullptr); }
 bool Database::commit() { return !isc_commit_transaction(status_, &tr_); }
 void Database::rollback() {
-    if (tr_) isc_rollback_transaction(status_, &tr_);
+    // A rollback that fails (the connection lost) leaves a handle of no use.
+    if (tr_ && isc_rollback_transaction(status_, &tr_)) tr_ = 0;
 }
 bool Database::execute(const std::string& sql) {
     return !isc_dsql_execute_immediate(status_, &db_, &tr_, 0, sql.c_str(), dialect_, nullptr);
@@ -122,6 +123,15 @@ std::string Database::error() const {
     const ISC_STATUS* p = status_;
     while (fb_interpret(buf, sizeof buf, &p)) s += (s.empty() ? "" : ": ") + std::string(buf);
     return s.empty() ? "unknown error" : s;
+}
+
+bool Database::failed_with(ISC_STATUS code) const {
+    for (const ISC_STATUS* p = status_; p < status_ + ISC_STATUS_LENGTH && *p != isc_arg_end;) {
+        const ISC_STATUS kind = *p++;
+        if (kind == isc_arg_gds && *p == code) return true;
+        p += kind == isc_arg_cstring ? 2 : 1;
+    }
+    return false;
 }
 
 bool Database::read_blob(ISC_QUAD* id, std::string& text) {

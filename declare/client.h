@@ -21,8 +21,7 @@ public:
 
     // user, password and role may be empty: the client library then reads ISC_USER
     // and ISC_PASSWORD itself, and the embedded engine needs neither.
-    bool attach(const std::string& name, const std::string& user, const std::string& password,
-                const std::string& role);
+    bool attach(const std::string& name, const std::string& user, const std::string& password, const std::string& role);
     unsigned short dialect() const { return dialect_; }
     bool start();
     bool commit();
@@ -34,8 +33,8 @@ public:
 
     // The engine's message of the last failure, one line.
     std::string error() const;
-    // Its first error code (isc_no_priv, isc_shutdown, ...).
-    ISC_STATUS code() const { return status_[0] == 1 ? status_[1] : 0; }
+    // Whether the last failure carries this error code (isc_no_priv, isc_shutdown, ...).
+    bool failed_with(ISC_STATUS code) const;
 
 private:
     bool read_blob(ISC_QUAD* id, std::string& text);

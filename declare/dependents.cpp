@@ -1,8 +1,9 @@
 #include "dependents.h"
 
+#include <cctype>
+
 namespace tavro::declare {
 namespace {
-
 
 // Object types of RDB$DEPENDENCIES.
 enum : int {
@@ -233,7 +234,8 @@ private:
             }
             case obj_package_body: {
                 if (!seen.insert("package:" + name).second) return true;
-                if (!q("SELECT RDB$PACKAGE_BODY_SOURCE FROM RDB$PACKAGES WHERE RDB$PACKAGE_NAME = " + literal(name), rows))
+                if (!q("SELECT RDB$PACKAGE_BODY_SOURCE FROM RDB$PACKAGES WHERE RDB$PACKAGE_NAME = " + literal(name),
+                       rows))
                     return false;
                 if (rows.empty() || !rows[0][0]) return why = "package body " + name + " has no source text", false;
                 d.what = "package body " + name;
@@ -320,22 +322,33 @@ bool grants(Database& db, const std::set<std::string>& functions, std::vector<st
 
 // Expression indexes over functions: the engine can crash on DDL after rows under
 // such an index have been changed, unless the index is inactive first, in a
-// transaction of its own (see the README).
+// transaction of its own (see the README). An index that a restore could not
+// activate has no dependency rows: its source says what it calls.
 bool expression_indexes(Database& db, const std::set<std::string>& functions, std::vector<ExpressionIndex>& out,
                         std::string& error) {
-    std::vector<Row> rows;
-    if (!db.query("SELECT DISTINCT d.RDB$DEPENDED_ON_NAME, d.RDB$DEPENDENT_NAME, i.RDB$INDEX_INACTIVE, "
-                  "i.RDB$RELATION_NAME FROM RDB$DEPENDENCIES d JOIN RDB$INDICES i ON i.RDB$INDEX_NAME = "
-                  "d.RDB$DEPENDENT_NAME WHERE d.RDB$DEPENDED_ON_TYPE = 15 AND d.RDB$DEPENDENT_TYPE = 6",
-                  rows)) {
+    std::vector<Row> rows, deps;
+    if (!db.query(
+            "SELECT i.RDB$INDEX_NAME, i.RDB$RELATION_NAME, i.RDB$INDEX_INACTIVE, i.RDB$EXPRESSION_SOURCE, " +
+                std::string(schemas ? "i.RDB$SCHEMA_NAME" : "''") +
+                " FROM RDB$INDICES i WHERE i.RDB$EXPRESSION_BLR IS NOT NULL AND COALESCE(i.RDB$SYSTEM_FLAG, 0) = 0 "
+                "ORDER BY i.RDB$INDEX_NAME",
+            rows) ||
+        !db.query("SELECT DISTINCT d.RDB$DEPENDENT_NAME, d.RDB$DEPENDED_ON_NAME FROM RDB$DEPENDENCIES d "
+                  "WHERE d.RDB$DEPENDED_ON_TYPE = 15 AND d.RDB$DEPENDENT_TYPE = 6",
+                  deps)) {
         error = db.error();
         return false;
     }
-    std::map<std::string, ExpressionIndex> found;
-    for (const Row& r : rows)
-        if (functions.count(text(r[0]))) found[text(r[1])] = {text(r[1]), text(r[3]), number(r[2])};
+    std::set<std::string> over;
+    for (const Row& d : deps)
+        if (functions.count(text(d[1]))) over.insert(text(d[0]));
     out.clear();
-    for (const auto& [name, i] : found) out.push_back(i);
+    for (const Row& r : rows) {
+        bool uses = over.count(text(r[0])) > 0;
+        if (!uses && r[3])
+            for (const std::string& n : called_names(*r[3])) uses |= functions.count(n) > 0;
+        if (uses) out.push_back({text(r[0]), text(r[1]), text(r[4]), number(r[2])});
+    }
     return true;
 }
 
@@ -381,6 +394,46 @@ bool users_of(Database& db, const std::set<std::string>& functions,
             default: what = name + " (object type " + std::to_string(number(r[1])) + ")"; break;
         }
         named[fn].insert(what);
+    }
+    // A restore may leave out dependency rows (Firebird 6 restoring a Firebird 3
+    // backup kept none for a computed column): the sources say what they call.
+    const char* const sources[] = {
+        "SELECT 'view ' || TRIM(RDB$RELATION_NAME), RDB$VIEW_SOURCE FROM RDB$RELATIONS WHERE RDB$VIEW_SOURCE IS NOT "
+        "NULL "
+        "AND COALESCE(RDB$SYSTEM_FLAG, 0) = 0",
+        "SELECT 'computed column ' || TRIM(rf.RDB$RELATION_NAME) || '.' || TRIM(rf.RDB$FIELD_NAME), "
+        "f.RDB$COMPUTED_SOURCE FROM RDB$RELATION_FIELDS rf JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE "
+        "JOIN RDB$RELATIONS r ON r.RDB$RELATION_NAME = rf.RDB$RELATION_NAME WHERE f.RDB$COMPUTED_SOURCE IS NOT NULL "
+        "AND r.RDB$VIEW_BLR IS NULL",
+        "SELECT 'procedure ' || TRIM(RDB$PROCEDURE_NAME), RDB$PROCEDURE_SOURCE FROM RDB$PROCEDURES WHERE "
+        "RDB$PACKAGE_NAME IS NULL AND COALESCE(RDB$SYSTEM_FLAG, 0) = 0",
+        "SELECT 'function ' || TRIM(RDB$FUNCTION_NAME), RDB$FUNCTION_SOURCE FROM RDB$FUNCTIONS WHERE "
+        "RDB$PACKAGE_NAME IS NULL AND RDB$FUNCTION_SOURCE IS NOT NULL",
+        "SELECT 'package ' || TRIM(RDB$PACKAGE_NAME), RDB$PACKAGE_BODY_SOURCE FROM RDB$PACKAGES WHERE "
+        "COALESCE(RDB$SYSTEM_FLAG, 0) = 0",
+        "SELECT COALESCE('check constraint ' || TRIM(rc.RDB$CONSTRAINT_NAME) || ' on ' || TRIM(rc.RDB$RELATION_NAME), "
+        "'trigger ' || TRIM(t.RDB$TRIGGER_NAME)), t.RDB$TRIGGER_SOURCE FROM RDB$TRIGGERS t LEFT JOIN "
+        "RDB$CHECK_CONSTRAINTS cc ON cc.RDB$TRIGGER_NAME = t.RDB$TRIGGER_NAME LEFT JOIN RDB$RELATION_CONSTRAINTS rc ON "
+        "rc.RDB$CONSTRAINT_NAME = cc.RDB$CONSTRAINT_NAME WHERE COALESCE(t.RDB$SYSTEM_FLAG, 0) = 0 OR "
+        "cc.RDB$TRIGGER_NAME "
+        "IS NOT NULL",
+        "SELECT 'index ' || TRIM(RDB$INDEX_NAME), RDB$EXPRESSION_SOURCE FROM RDB$INDICES WHERE RDB$EXPRESSION_SOURCE "
+        "IS "
+        "NOT NULL",
+        "SELECT 'domain ' || TRIM(RDB$FIELD_NAME), RDB$VALIDATION_SOURCE FROM RDB$FIELDS WHERE RDB$VALIDATION_SOURCE "
+        "IS "
+        "NOT NULL AND COALESCE(RDB$SYSTEM_FLAG, 0) = 0",
+    };
+    for (const char* q : sources) {
+        rows.clear();
+        if (!db.query(q, rows)) {
+            error = db.error();
+            return false;
+        }
+        for (const Row& r : rows)
+            if (r[1])
+                for (const std::string& n : called_names(*r[1]))
+                    if (functions.count(n)) named[n].insert(text(r[0]));
     }
     for (const auto& [fn, set] : named) out[fn].assign(set.begin(), set.end());
     return true;

@@ -33,7 +33,7 @@ bool rebuildable_dependents(Database& db, const std::set<std::string>& functions
 bool grants(Database& db, const std::set<std::string>& functions, std::vector<std::string>& out, std::string& error);
 
 struct ExpressionIndex {
-    std::string name, table;
+    std::string name, table, schema;
     int inactive = 0;  // RDB$INDEX_INACTIVE: 1 made inactive, 3 a restore could not activate it (Firebird 5)
 };
 // The indexes on expressions over the named functions.

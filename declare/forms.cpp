@@ -27,7 +27,6 @@ Shape shape_of(const Declared& d) {
     return s;
 }
 
-
 }  // namespace
 
 const Entry* find_entry(const std::string& lib, const std::string& entry_point) {
@@ -49,7 +48,7 @@ std::string module_base(std::string m) {
 // The arguments of an entry point as the engine passes them (a blob result is
 // the last one) and the declared result, split from the catalogue's rows.
 Move to_udr(const Declared& d, const Entry& e) {
-    Move m{d.name, "", {}, "", &e};
+    Move m{d.name, "", d.schema, {}, "", &e};
     const Shape s = shape_of(d);
     auto refuse = [&](const std::string& why) {
         m.reason = why;
@@ -134,9 +133,8 @@ Move to_udr(const Declared& d, const Entry& e) {
         m.notes.push_back(
             "an argument declared without NULL received a zero or empty value for SQL NULL; it now "
             "receives NULL, and the function gives NULL");
-    std::string st = "CREATE OR ALTER FUNCTION " + quote(d.name);
-    for (std::size_t i = 0; i < types.size(); ++i)
-        st += (i ? ",\n  " : " (\n  ") + quote(names[i]) + " " + types[i];
+    std::string st = "CREATE OR ALTER FUNCTION " + qualified(d.schema, d.name);
+    for (std::size_t i = 0; i < types.size(); ++i) st += (i ? ",\n  " : " (\n  ") + quote(names[i]) + " " + types[i];
     st += types.empty() ? " ()\n" : ")\n";
     st += "  RETURNS " + result + "\n";
     if (!udr_not_deterministic.count(e.name)) st += "  DETERMINISTIC\n";
@@ -146,7 +144,7 @@ Move to_udr(const Declared& d, const Entry& e) {
 }
 
 Move to_legacy(const Declared& d, const Entry& e) {
-    Move m{d.name, "", {}, "", &e};
+    Move m{d.name, "", d.schema, {}, "", &e};
     const Shape s = shape_of(d);
     auto refuse = [&](const std::string& why) {
         m.reason = why;
@@ -170,7 +168,7 @@ Move to_legacy(const Declared& d, const Entry& e) {
         out = want.name;
         return t.type == type_code(want) && t.scale == 0;
     };
-    std::string st = "DECLARE EXTERNAL FUNCTION " + quote(d.name);
+    std::string st = "DECLARE EXTERNAL FUNCTION " + qualified(d.schema, d.name);
     for (std::size_t i = 0; i < e.arg_info.size(); ++i) {
         std::string t;
         if (i < shown && !legacy_type(s.args[i]->type, e.arg_info[i], t))
@@ -194,6 +192,5 @@ Move to_legacy(const Declared& d, const Entry& e) {
     m.statement = st;
     return m;
 }
-
 
 }  // namespace tavro::declare

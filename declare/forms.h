@@ -11,6 +11,7 @@ namespace tavro::declare {
 
 struct Move {
     std::string name, reason;        // reason: why it cannot move (empty: it can)
+    std::string schema;              // Firebird 6
     std::vector<std::string> notes;  // what changes for callers
     std::string statement;
     const Entry* e = nullptr;

@@ -16,6 +16,7 @@
 
 #include <iostream>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -37,6 +38,32 @@ namespace {
 const char* const shutdown_words[] = {"online", "in multi-user maintenance", "in single-user maintenance",
                                       "shut down (full)"};
 
+enum class Committed { no, yes, unknown };
+
+// Whether the functions are in the new form: asked in the same attachment, or,
+// where that is lost, in a new one.
+Committed committed(Database& db, const Options& o, const std::vector<Move>& moves, bool udr) {
+    auto count = [&](Database& in) -> std::optional<std::size_t> {
+        std::vector<Declared> declared;
+        std::string error;
+        in.rollback();
+        if (!in.start() || !read_functions(in, declared, error)) return std::nullopt;
+        in.rollback();
+        std::size_t done = 0;
+        for (const Move& m : moves)
+            for (const Declared& d : declared)
+                if (d.name == m.name && d.schema == m.schema && (d.engine == "UDR") == udr) ++done;
+        return done;
+    };
+    std::optional<std::size_t> done = count(db);
+    if (!done) {
+        Database again;
+        if (again.attach(o.database, o.user, o.password, o.role)) done = count(again);
+    }
+    if (!done || (*done != 0 && *done != moves.size())) return Committed::unknown;
+    return *done ? Committed::yes : Committed::no;
+}
+
 }  // namespace
 
 int move(const Options& o) {
@@ -56,7 +83,7 @@ int move(const Options& o) {
     if (!db.attach(o.database, o.user, o.password, o.role)) {
         // A failed restore leaves a database shut down; only a full shutdown keeps
         // every attachment out.
-        if (db.code() == isc_shutdown)
+        if (db.failed_with(isc_shutdown))
             bad_input("cannot open " + o.database + ": it is shut down (" + db.error() +
                       "); bring it to single-user maintenance first, as its owner or SYSDBA: gfix -online single " +
                       o.database + ", then run this again");
@@ -67,6 +94,7 @@ int move(const Options& o) {
     std::string error;
     Session session;
     if (!read_session(db, session, error)) refused("cannot read the session of " + o.database + ": " + error);
+    schemas = session.engine_major >= 6;
     std::vector<Declared> declared;
     if (!read_functions(db, declared, error)) refused("cannot read the functions of " + o.database + ": " + error);
 
@@ -166,24 +194,27 @@ int move(const Options& o) {
             ours.insert(d.name);
         if (!udr && d.engine.empty() && modules.count(module_base(d.module))) ours.insert(d.name);
     }
-    std::vector<ExpressionIndex> indexes;
-    if (!expression_indexes(db, ours, indexes, error)) refused("cannot read " + o.database + ": " + error);
+    std::vector<ExpressionIndex> indexes, over_moved;
+    if (!expression_indexes(db, ours, indexes, error) || !expression_indexes(db, moved, over_moved, error))
+        refused("cannot read " + o.database + ": " + error);
+    std::set<std::string> moving_under;
+    for (const ExpressionIndex& i : over_moved) moving_under.insert(i.name);
 
     // The statements, in the order they run.
     std::vector<std::string> before, dropped, main, after, undo, reactivate;
-    std::vector<std::string> activated;  // index names activated that were inactive before
+    std::vector<ExpressionIndex> activated;  // indexes activated that were inactive before
     std::set<std::string> tables;
     for (const ExpressionIndex& i : indexes) {
         if (i.inactive == 0) {
             // Active: the to-UDR move deactivates it around the DDL (the way back
             // drops and recreates it as a dependent).
-            if (!udr) continue;
-            before.push_back("ALTER INDEX " + quote(i.name) + " INACTIVE");
-            reactivate.push_back("ALTER INDEX " + quote(i.name) + " ACTIVE");
+            if (!udr || !moving_under.count(i.name)) continue;
+            before.push_back("ALTER INDEX " + qualified(i.schema, i.name) + " INACTIVE");
+            reactivate.push_back("ALTER INDEX " + qualified(i.schema, i.name) + " ACTIVE");
             tables.insert(i.table);
         } else if (!o.leave_inactive) {
             // Inactive: left so by a restore that could not evaluate it, or by hand.
-            activated.push_back(i.name);
+            activated.push_back(i);
             tables.insert(i.table);
         }
     }
@@ -195,7 +226,7 @@ int move(const Options& o) {
             if (s.rfind("--", 0) != 0) main.push_back(s);
     }
     for (const Move& m : moves) {
-        if (!udr) main.push_back("DROP FUNCTION " + quote(m.name));
+        if (!udr) main.push_back("DROP FUNCTION " + qualified(m.schema, m.name));
         main.push_back(m.statement);
     }
     if (!udr) {
@@ -208,7 +239,8 @@ int move(const Options& o) {
     for (auto d = dependents.rbegin(); d != dependents.rend(); ++d)
         for (const std::string& s : d->restore) main.push_back(s);
     after = reactivate;
-    for (const std::string& i : activated) after.push_back("ALTER INDEX " + quote(i) + " ACTIVE");
+    for (const ExpressionIndex& i : activated)
+        after.push_back("ALTER INDEX " + qualified(i.schema, i.name) + " ACTIVE");
 
     // The reports, before any change.
     std::vector<std::string> nulls, rights;
@@ -218,8 +250,8 @@ int move(const Options& o) {
         refused("cannot read " + o.database + ": " + error);
     std::set<std::string> ours_untouched;
     for (const std::string& u : untouched) ours_untouched.insert(u.substr(0, u.find(':')));
-    const std::vector<std::string> legacy = udr ? legacy_report(declared, moved, ours_untouched)
-                                                : std::vector<std::string>{};
+    const std::vector<std::string> legacy =
+        udr ? legacy_report(declared, moved, ours_untouched) : std::vector<std::string>{};
 
     // isql's terminator for the printed script: one that no statement contains
     // (a rebuilt source may hold a '^' in a literal).
@@ -242,13 +274,15 @@ int move(const Options& o) {
     for (const std::string& n : nulls) script << "-- NULL change: " << n << "\n";
     for (const std::string& u : untouched) script << "-- left untouched: " << u << "\n";
     for (const std::string& l : legacy) script << "-- " << l << "\n";
-    for (const std::string& r : rights) script << "-- " << r << "\n";
+    if (!moves.empty() || !after.empty())
+        for (const std::string& r : rights) script << "-- " << r << "\n";
     if (session.shutdown_mode > 0 && session.shutdown_mode < 4)
         script << "-- the database is " << shutdown_words[session.shutdown_mode]
                << " (as a failed restore leaves it): the move works so; bring it online afterwards with gfix -online "
                << o.database << "\n";
     for (const Dependent& d : dependents) script << "-- rebuilt: " << d.what << "\n";
-    for (const std::string& i : activated) script << "-- activated after the move (inactive before): index " << i << "\n";
+    for (const ExpressionIndex& i : activated)
+        script << "-- activated after the move (inactive before): index " << i.name << "\n";
     if (o.apply && !moves.empty()) script << "-- each function was called once with NULL arguments before the commit\n";
     script << "SET TERM " << term << " ;\n";
     auto stage = [&](const std::vector<std::string>& list, bool always) {
@@ -280,16 +314,16 @@ int move(const Options& o) {
     for (const Move& m : moves) {
         if (m.e->lib == "tavro_file") continue;  // files on the server: not even a NULL call
         const std::size_t n = m.e->kind == Kind::blob ? m.e->arg_info.size() - 1 : m.e->arg_info.size();
-        std::string call = quote(m.name) + "(";
+        std::string call = qualified(m.schema, m.name) + "(";
         for (std::size_t i = 0; i < n; ++i) call += i ? ", NULL" : "NULL";
         probes.push_back("SELECT " + call + ") FROM RDB$DATABASE");
     }
-    bool denied = false;
+    bool denied = false, at_commit = false;
     auto run = [&](const std::vector<std::string>& list, const std::string& stage,
                    const std::vector<std::string>* checks = nullptr) {
         if (list.empty()) return true;
         auto failed = [&](const std::string& what) {
-            denied |= db.code() == isc_no_priv;
+            denied |= db.failed_with(isc_no_priv);
             std::cerr << "tavro-declare: " << stage << ": " << what << db.error() << "\n";
             db.rollback();
             return false;
@@ -301,7 +335,10 @@ int move(const Options& o) {
         if (checks)
             for (const std::string& c : *checks)
                 if (!db.query(c, ignore)) return failed(c + ": ");
-        if (!db.commit()) return failed("");
+        if (!db.commit()) {
+            at_commit = true;
+            return failed("");
+        }
         return true;
     };
     // What is left when a step fails: the statements that finish it, and status 3.
@@ -322,9 +359,10 @@ int move(const Options& o) {
             std::cerr << "tavro-declare: refused; nothing changed in " << o.database << "\n";
             return status_refused;
         }
-        return unfinished("the move was refused and the functions are as they were, but what the tool changed "
-                          "before could not all be put back",
-                          left);
+        return unfinished(
+            "the move was refused and the functions are as they were, but what the tool changed "
+            "before could not all be put back",
+            left);
     };
     // The way back's indexes, inactive but not yet dropped.
     std::vector<std::string> undeactivate;
@@ -332,7 +370,20 @@ int move(const Options& o) {
         for (std::string st : d.deactivate) undeactivate.push_back(st.replace(st.rfind(" INACTIVE"), 9, " ACTIVE"));
     if (!run(before, "deactivating expression indexes")) return refusal({}, false);
     if (!run(dropped, "dropping expression indexes")) return refusal(undeactivate, false);
-    if (!run(main, "the move (nothing changed)", &probes)) return refusal(reactivate, true);
+    bool committed_move = run(main, "the move", &probes);
+    // A commit that failed (the connection lost in it) may still have committed:
+    // a new attachment tells.
+    if (!committed_move && at_commit) {
+        const Committed c = committed(db, o, moves, udr);
+        if (c == Committed::unknown)
+            return unfinished(
+                "the connection failed at the commit, and whether the move is committed is unknown; run the same "
+                "command again (it moves what is left), then these",
+                after);
+        committed_move = c == Committed::yes;
+        if (committed_move) std::cerr << "tavro-declare: the move is committed nonetheless\n";
+    }
+    if (!committed_move) return refusal(reactivate, true);
     // Committed: from here a failure leaves the move done.
     std::vector<std::string> left;
     for (const std::string& st : after)
@@ -342,11 +393,11 @@ int move(const Options& o) {
         std::cout << "-- moved in " << o.database << ", but not every index could be activated (see standard error)\n";
         return unfinished("the move is committed, but a step after it failed", left);
     }
-    for (const std::string& i : activated) std::cout << "-- activated index " << i << "\n";
+    for (const ExpressionIndex& i : activated) std::cout << "-- activated index " << i.name << "\n";
     std::cout << "-- applied to " << o.database << "\n";
     if (session.shutdown_mode > 0 && session.shutdown_mode < 4)
-        std::cout << "-- the database is still " << shutdown_words[session.shutdown_mode]
-                  << ": gfix -online " << o.database << " brings it online\n";
+        std::cout << "-- the database is still " << shutdown_words[session.shutdown_mode] << ": gfix -online "
+                  << o.database << " brings it online\n";
     return status_done;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <sstream>
 
 #include "tool.h"
 
@@ -58,9 +59,18 @@ void help() {
         text += std::string("\n") + titles[static_cast<int>(g)] + "\n";
         for (const Spec& s : specs) {
             if (s.group != g) continue;
-            std::string head = std::string("  ") + s.name + (*s.value ? std::string(" ") + s.value : "");
-            text += head + (head.size() < 30 ? std::string(30 - head.size(), ' ') : "\n" + std::string(30, ' ')) +
-                    s.help + "\n";
+            // The name and its values, then the help in a column, wrapped at 100.
+            const std::size_t column = 30, width = 100;
+            std::string line = std::string("  ") + s.name + (*s.value ? std::string(" ") + s.value : "");
+            if (line.size() >= column) text += line + "\n", line.clear();
+            line.resize(column, ' ');
+            std::istringstream words(s.help);
+            for (std::string w; words >> w;) {
+                if (line.size() > column && line.size() + 1 + w.size() > width)
+                    text += line + "\n", line = std::string(column, ' ');
+                line += (line.size() > column ? " " : "") + w;
+            }
+            text += line + "\n";
         }
     }
     text +=
@@ -80,11 +90,11 @@ int parse_length(const std::string& opt, const std::string& s) {
 
 Options parse(int argc, char** argv) {
     Options o;
-    bool form_given = false, script_option = false, move_option = false;
+    bool form_given = false, script_option = false, move_option = false, want_help = false;
     for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        const Spec* spec = find(a == "-h" ? "--help" : a);
-        if (!spec) bad_input("unknown option '" + a + "' (see --help)");
+        const Spec* spec = find(argv[i] == std::string("-h") ? "--help" : argv[i]);
+        if (!spec) bad_input("unknown option '" + std::string(argv[i]) + "' (see --help)");
+        const std::string a = spec->name;
         if (i + spec->values >= argc) bad_input(a + " needs a value");
         const std::string v = spec->values ? argv[i + 1] : "";
         if (spec->group == Group::script) {
@@ -133,10 +143,13 @@ Options parse(int argc, char** argv) {
         } else if (a == "--leave-inactive") {
             o.leave_inactive = true;
         } else if (a == "--help") {
-            help();
-            std::exit(status_done);
+            want_help = true;
         }
         i += spec->values;
+    }
+    if (want_help) {
+        help();
+        std::exit(status_done);
     }
     // The connection's parameter block holds at most 255 bytes of each.
     if (o.user.size() > 255 || o.password.size() > 255 || o.role.size() > 255)

@@ -73,7 +73,8 @@ std::vector<std::string> legacy_report(const std::vector<Declared>& declared, co
         "Firebird 4 and 5 load these modules only from a directory that UdfAccess in firebird.conf names (its default "
         "is None: every call fails with \"module name or entrypoint could not be found\")");
     if (any_cstring)
-        lines.push_back("Firebird 6 has no CSTRING: a function marked CSTRING fails at prepare (\"Data type unknown\")");
+        lines.push_back(
+            "Firebird 6 has no CSTRING: a function marked CSTRING fails at prepare (\"Data type unknown\")");
     if (any_other)
         lines.push_back(
             "Firebird 6.0 (snapshot 6.0.0.2123): a call of any other legacy function crashes the engine; move or "
@@ -99,9 +100,9 @@ bool rights_report(Database& db, const Session& s, const std::vector<Declared>& 
     std::string list;
     for (const std::string& o : owners) list += (list.empty() ? "" : ", ") + o;
     lacking = !s.admin() && !(owners.size() == 1 && *owners.begin() == s.user) && !owners.empty();
-    lines.push_back("who may move: the owner" + std::string(owners.size() == 1 ? " " : "s ") +
-                    (list.empty() ? "-" : list) +
-                    ", SYSDBA, the database's owner or a user with the role RDB$ADMIN; you are " + s.user +
+    lines.push_back("who may move: SYSDBA, the database's owner (" + (s.owner.empty() ? "-" : s.owner) +
+                    "), a user with the role RDB$ADMIN, or the owner of what it alters (" +
+                    (list.empty() ? "-" : list) + "); you are " + s.user +
                     (s.role.empty() || s.role == "NONE" ? "" : " with the role " + s.role));
     if (lacking)
         lines.push_back("you (" + s.user +

@@ -115,7 +115,6 @@ std::vector<Selected> select(const Options& o, bool udr) {
     return r;
 }
 
-
 std::string legacy_header(const std::string& lib, bool complete, const std::string& shown, bool drop) {
     if (complete && drop)
         return "/* " + lib + ": removes every declaration of " + lib + ".sql. Generated; do not edit. */\n\n";
@@ -162,7 +161,8 @@ int write_script(const Options& o) {
     if (udr) {
         std::string body;
         for (const Selected& s : sel)
-            body += o.drop ? "DROP FUNCTION " + sql_name(*s.e) + ";\n" : udr_declaration(*s.e, s.length, o.longest ? Lengths::longest : Lengths::defaults) + "\n";
+            body += o.drop ? "DROP FUNCTION " + sql_name(*s.e) + ";\n"
+                           : udr_declaration(*s.e, s.length, o.longest ? Lengths::longest : Lengths::defaults) + "\n";
         out = udr_header(complete, o.shown, o.drop) + body + "COMMIT;\n";
     } else {
         // One script per library, as the engine loads each from its own module.
@@ -183,6 +183,5 @@ int write_script(const Options& o) {
     std::cout.flush();
     return std::cout ? status_done : status_refused;
 }
-
 
 }  // namespace tavro::declare
