@@ -15,3 +15,7 @@
     static_assert(::tavro::sql::Signature<::tavro::sql::Blob args, decltype(&name)>::free_it, \
                   #name ": C signature does not match its declaration");
 #define TAVRO_WORKER(name, doc) static_assert(sizeof(&name) > 0, #name " is not defined");
+// Parameter names and examples are read by the row table (tools/rows.cpp); here
+// they only have to name an entry point of the family.
+#define TAVRO_PARAMS(name, ...) static_assert(sizeof(&name) > 0, "TAVRO_PARAMS: " #name " is not defined");
+#define TAVRO_EXAMPLE(name, text) static_assert(sizeof(&name) > 0, "TAVRO_EXAMPLE: " #name " is not defined");

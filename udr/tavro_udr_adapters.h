@@ -23,3 +23,5 @@
         ::tavro::udr::Function<::tavro::sql::Blob args, &::name, ::tavro::udr::Kind::blob>>              \
         tavro_udr_##name(#name);
 #define TAVRO_WORKER(name, doc)
+#define TAVRO_PARAMS(name, ...)
+#define TAVRO_EXAMPLE(name, text)

@@ -168,6 +168,51 @@ for f in NO_SUCH DOM_DOUBLE; do
   grep -q "left untouched: $f:" "$work/to-udr.err" || fail "$f not reported: $(cat "$work/to-udr.err")"
 done
 
+# What the dry run reports before anything is applied: every dependent whose
+# results change with NULL (dayofmonth and ltrim were declared without it), the
+# legacy declarations of other modules that stay and what later engines do with
+# them, and who may move.
+plan=$(cat "$work/to-udr.sql")
+for want in \
+  '^-- NULL change: DAYOFMONTH: .*: computed column T\.D, function DAY_PLUS, index T_DAY$' \
+  '^-- NULL change: LTRIM: .*: check constraint T_NOT_ZZ on T, computed column T\.C, domain WORD, package PK, procedure P, trigger T_BI, view V$' \
+  '^-- stays legacy, module ib_udf: IB_STRLEN \(CSTRING\)$' \
+  '^-- stays legacy, module tavro_udf: DOM_DOUBLE \(ours, left untouched\), NO_SUCH \(CSTRING\) \(ours, left untouched\)$' \
+  '^-- Firebird 4 and 5 load these modules only from a directory that UdfAccess' \
+  '^-- Firebird 6 has no CSTRING' '^-- Firebird 6.0 .*crashes the engine' \
+  '^-- who may move: SYSDBA, the database.s owner \(SYSDBA\), a user with the role RDB\$ADMIN, or the owner of what it alters \(SYSDBA\); you are SYSDBA$'; do
+  grep -Eq "$want" <<< "$plan" || fail "the dry run does not report $want: $plan"
+done
+grep -q 'NULL change: ADDDAY' <<< "$plan" && fail "ADDDAY, declared with NULL, reported as a NULL change"
+grep -q "you (SYSDBA) are none" <<< "$plan" && fail "SYSDBA told it may not move"
+
+# Inactive user indexes, by name.
+inactive() {
+  echo "SET LIST ON; SELECT TRIM(RDB\$INDEX_NAME) AS i FROM RDB\$INDICES WHERE COALESCE(RDB\$SYSTEM_FLAG, 0) = 0
+    AND RDB\$INDEX_INACTIVE <> 0 ORDER BY 1;" | isql "$1" | awk '$1 == "I" {print $2}'
+}
+[ -z "$(inactive "$db")" ] || fail "inactive indexes before the move: $(inactive "$db")"
+
+# A user who owns none of it is told who may move, and refused with nothing changed.
+plan=$("$tool" --move-to udr "$db" --user APP_USER 2>&1) || fail "dry run as APP_USER: $plan"
+grep -q '^-- you (APP_USER) are none of these' <<< "$plan" || fail "APP_USER not told: $plan"
+rc=0
+"$tool" --move-to udr "$db" --user APP_USER --apply > "$work/app.log" 2>&1 || rc=$?
+[ $rc = 1 ] || fail "a move by APP_USER exited $rc: $(cat "$work/app.log")"
+grep -q 'may be run by the owner of the functions' "$work/app.log" || fail "APP_USER refused without saying who may: $(cat "$work/app.log")"
+grep -q "refused; nothing changed" "$work/app.log" || fail "APP_USER: $(cat "$work/app.log")"
+[ "$(engine_of "$db" LTRIM)" = legacy ] || fail "a refused move by APP_USER changed the database"
+[ -z "$(inactive "$db")" ] || fail "a refused move left indexes inactive: $(inactive "$db")"
+# With the role RDB$ADMIN granted and named, the same user may move (on a copy).
+cp "$db" "$work/admin.fdb"
+echo 'GRANT RDB$ADMIN TO APP_USER; COMMIT;' | isql "$work/admin.fdb" > /dev/null
+"$tool" --move-to udr "$work/admin.fdb" --user APP_USER --role 'RDB$ADMIN' --apply > "$work/app.log" 2>&1 \
+  || fail "APP_USER with RDB\$ADMIN: $(cat "$work/app.log")"
+grep -q 'you are APP_USER with the role RDB\$ADMIN$' "$work/app.log" || fail "the role not said: $(cat "$work/app.log")"
+grep -q 'are none of these' "$work/app.log" && fail "APP_USER with RDB\$ADMIN told it may not move"
+[ "$(engine_of "$work/admin.fdb" LTRIM)" = UDR ] || fail "APP_USER with RDB\$ADMIN did not move"
+rm -f "$work/admin.fdb"
+
 # A module named on request that holds nothing of ours, or nothing at all, is bad input.
 for m in ib_udf no_such_module; do
   "$tool" --move-to udr "$db" --module "$m" --apply > "$work/module.log" 2>&1 && fail "--module $m was accepted"
@@ -198,9 +243,55 @@ without_udr() { FIREBIRD=$no_udr FIREBIRD_LOCK=$no_udr/lock "$tool" "$@"; }
 without_udf() { FIREBIRD=$no_udf FIREBIRD_LOCK=$no_udf/lock "$tool" "$@"; }
 if without_udr --move-to udr "$db" --apply > "$work/no-udr.log" 2>&1; then fail "moved to UDR without the module"; fi
 grep -q "nothing changed" "$work/no-udr.log" || fail "no module: $(cat "$work/no-udr.log")"
+[ "$(grep -vc "left untouched" "$work/no-udr.log")" = 2 ] || fail "a refusal not of two lines (the cause, nothing changed): $(cat "$work/no-udr.log")"
+rc=0
+without_udr --move-to udr "$db" --apply > /dev/null 2>&1 || rc=$?
+[ $rc = 1 ] || fail "a move refused for want of the module exited $rc, not 1"
+# The index the move deactivated before it was refused is active again.
+[ -z "$(inactive "$db")" ] || fail "the refused move left indexes inactive: $(inactive "$db")"
 [ "$(engine_of "$db" LTRIM)" = legacy ] || fail "a failed move changed the database"
 failed_probe=$(probe "$db")
 [ "$failed_probe" = "$before" ] || { diff <(echo "$before") <(echo "$failed_probe") || true; fail "a failed move changed what the dependents give"; }
+
+# Upgrade day, restore first: a backup of the legacy database restored where the
+# legacy libraries cannot load (UdfAccess = None, as on Firebird 4 and 5 by
+# default). gbak fails at the index on dayofmonth and leaves the database in
+# single-user maintenance with that index inactive; the tool moves it as it is
+# and activates the index, naming it.
+"$GBAK" -b -user SYSDBA "$db" "$work/legacy.fbk" > "$work/gbak.log" 2>&1 || fail "gbak backup: $(cat "$work/gbak.log")"
+upgraded=$work/upgraded.fdb
+rm -f "$upgraded" "$work/upgraded-copy.fdb"
+if FIREBIRD=$no_udf FIREBIRD_LOCK=$no_udf/lock "$GBAK" -c -user SYSDBA "$work/legacy.fbk" "$upgraded" > "$work/gbak.log" 2>&1; then
+  fail "the restore without UdfAccess did not fail: $(cat "$work/gbak.log")"
+fi
+grep -q "Database is not online" "$work/gbak.log" || fail "gbak: $(cat "$work/gbak.log")"
+in_no_udf() { FIREBIRD=$no_udf FIREBIRD_LOCK=$no_udf/lock "$@"; }
+mode=$(echo "SET LIST ON; SELECT MON\$SHUTDOWN_MODE AS m FROM MON\$DATABASE;" | in_no_udf "$ISQL" -q "$upgraded" | awk '$1 == "M" {print $2}')
+[ "$mode" = 2 ] || fail "the failed restore left shutdown mode '$mode', not single-user maintenance"
+[ "$(in_no_udf inactive "$upgraded")" = T_DAY ] || fail "inactive after the failed restore: $(in_no_udf inactive "$upgraded")"
+cp "$upgraded" "$work/upgraded-copy.fdb"
+in_no_udf "$tool" --move-to udr "$upgraded" --apply > "$work/upgraded.log" 2>&1 || fail "move after the failed restore: $(cat "$work/upgraded.log")"
+grep -q '^-- activated index T_DAY$' "$work/upgraded.log" || fail "T_DAY not named as activated: $(cat "$work/upgraded.log")"
+grep -q '^-- the database is still in single-user maintenance: gfix -online' "$work/upgraded.log" || fail "maintenance not said: $(cat "$work/upgraded.log")"
+[ -z "$(in_no_udf inactive "$upgraded")" ] || fail "inactive after the move: $(in_no_udf inactive "$upgraded")"
+[ "$(engine_of "$upgraded" DAYOFMONTH)" = UDR ] || fail "DAYOFMONTH not moved after the failed restore"
+upgraded_probe=$(in_no_udf probe "$upgraded")
+[ "$upgraded_probe" = "$before" ] || { diff <(echo "$before") <(echo "$upgraded_probe") || true; fail "the restored and moved database differs (plans included)"; }
+# --leave-inactive leaves such an index alone, and says nothing of activating it.
+in_no_udf "$tool" --move-to udr "$work/upgraded-copy.fdb" --leave-inactive --apply > "$work/upgraded.log" 2>&1 || fail "--leave-inactive: $(cat "$work/upgraded.log")"
+[ "$(in_no_udf inactive "$work/upgraded-copy.fdb")" = T_DAY ] || fail "--leave-inactive activated: $(in_no_udf inactive "$work/upgraded-copy.fdb")"
+grep -q 'activated' "$work/upgraded.log" && fail "--leave-inactive reported an activation: $(cat "$work/upgraded.log")"
+# A database shut down in full cannot be opened: the tool says what to run first.
+gfix=$(dirname "$GBAK")/gfix
+[ -x "$gfix" ] || gfix=gfix
+FIREBIRD=$no_udf FIREBIRD_LOCK=$no_udf/lock "$gfix" -shut full -force 0 -user SYSDBA "$work/upgraded-copy.fdb" 2>&1 \
+  || fail "gfix -shut full"
+rc=0
+in_no_udf "$tool" --move-to udr "$work/upgraded-copy.fdb" > "$work/upgraded.log" 2>&1 || rc=$?
+[ $rc = 2 ] || fail "a database shut down in full: exit $rc"
+grep -q 'gfix -online single' "$work/upgraded.log" || fail "full shutdown: $(cat "$work/upgraded.log")"
+[ "$(grep -c . "$work/upgraded.log")" = 1 ] || fail "full shutdown: not one line: $(cat "$work/upgraded.log")"
+rm -f "$work/upgraded-copy.fdb"
 
 "$tool" --move-to udr "$db" --module own_tavro --apply > "$work/to-udr.log" 2>&1 || fail "move to UDR: $(cat "$work/to-udr.log")"
 after=$(probe "$db")
@@ -219,6 +310,10 @@ grep -q '^U_Upper 0:80:UTF8 1:40:UTF8$' <<< "$texts_before" || fail "U_Upper len
 # November 1858); the UDR form passes NULL.
 nulls=$(echo "SET LIST ON; SELECT dayofmonth(NULL) AS n, addday(NULL, 1) AS m FROM rdb\$database;" | isql "$db")
 grep -q '^N  *<null>$' <<< "$nulls" || fail "dayofmonth(NULL) after the move: $nulls"
+
+# Moved again: nothing to move, said as such, exit 0, nothing changed.
+"$tool" --move-to udr "$db" --apply > "$work/again.log" 2>&1 || fail "a second move exited $?: $(cat "$work/again.log")"
+grep -q "^-- nothing to move in $db; nothing changed$" "$work/again.log" || fail "a second move: $(cat "$work/again.log")"
 
 # gbak: the moved database backs up and restores, and the restore gives the same.
 "$GBAK" -b -user SYSDBA "$db" "$backup" > "$work/gbak.log" 2>&1 || fail "gbak backup: $(cat "$work/gbak.log")"
@@ -269,8 +364,35 @@ d1_probe() { echo "SET LIST ON; SELECT a FROM v1;" | isql "$d1"; }
 [ "$(engine_of "$d1" ADDDAY)" = legacy ] || fail "dialect 1: not legacy again"
 [ "$(d1_probe | awk '$1 == "A" {print $2}')" = 01-FEB-2009 ] || fail "dialect 1 view after the move back: $(d1_probe)"
 
+# A step after the commit that fails: a unique index on an expression, inactive
+# while a duplicate came in, cannot be activated. The move stays done, the exit
+# status is 3, and the statement that finishes it is printed.
+u=$work/unfinished.fdb
+rm -f "$u"
+isql > /dev/null <<SQL || fail "create the database with a unique expression index"
+CREATE DATABASE '$u' USER 'SYSDBA';
+DECLARE EXTERNAL FUNCTION ltrim CSTRING(20) NULL RETURNS CSTRING(20) FREE_IT ENTRY_POINT 'ltrim' MODULE_NAME 'tavro_udf';
+COMMIT;
+CREATE TABLE w (s VARCHAR(20));
+CREATE UNIQUE INDEX w_trim ON w COMPUTED BY (ltrim(s));
+COMMIT;
+ALTER INDEX w_trim INACTIVE;
+COMMIT;
+INSERT INTO w VALUES (' a');
+INSERT INTO w VALUES ('a');
+COMMIT;
+SQL
+rc=0
+"$tool" --move-to udr "$u" --apply > "$work/unfinished.log" 2> "$work/unfinished.err" || rc=$?
+[ $rc = 3 ] || fail "an index that cannot be activated after the move: exit $rc: $(cat "$work/unfinished.log" "$work/unfinished.err")"
+[ "$(engine_of "$u" LTRIM)" = UDR ] || fail "exit 3 without the move done"
+grep -q 'the move is committed, but a step after it failed' "$work/unfinished.err" || fail "status 3: $(cat "$work/unfinished.err")"
+grep -q '^  ALTER INDEX "W_TRIM" ACTIVE;$' "$work/unfinished.err" || fail "status 3 printed no statement: $(cat "$work/unfinished.err")"
+grep -q '^-- applied' "$work/unfinished.log" && fail "status 3 said applied: $(cat "$work/unfinished.log")"
+echo "DROP DATABASE;" | isql "$u" > /dev/null || true
+
 echo "DROP DATABASE;" | isql "$restored" > /dev/null || true
 echo "DROP DATABASE;" | isql "$d1" > /dev/null || true
 version=$(echo "SET LIST ON; SELECT rdb\$get_context('SYSTEM', 'ENGINE_VERSION') AS v FROM rdb\$database;" | isql "$db" | awk '$1 == "V" {print $2}')
 echo "DROP DATABASE;" | isql "$db" > /dev/null || true
-echo "Firebird $version: moved a legacy database with 10 kinds of dependents to UDR, backed it up, restored it and moved it back"
+echo "Firebird $version: moved a legacy database with 10 kinds of dependents to UDR, also after a failed restore (indexes activated), backed it up, restored it and moved it back; exit statuses 0, 1, 2, 3"

@@ -32,6 +32,8 @@ const std::vector<Entry>& all() {
 #define TAVRO_FAMILY(id, title, fb2_only) fam = #id;
 #endif
 #define TAVRO_WORKER(name, doc)
+#define TAVRO_PARAMS(name, ...)
+#define TAVRO_EXAMPLE(name, text)
 #define TAVRO_FN(name, result, args, doc)                                                            \
     if (!skip) v.push_back(Entry{#name, fam, Kind::free_it, Caller<result args>::letters(), [](Chooser& c) {         \
                           return Caller<result args>::free_it(symbol(#name), c);                       \

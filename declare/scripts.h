@@ -1,0 +1,10 @@
+// The declaration and drop scripts, written on standard output.
+#pragma once
+
+#include "options.h"
+
+namespace tavro::declare {
+
+int write_script(const Options& o);
+
+}  // namespace tavro::declare

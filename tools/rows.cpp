@@ -1,0 +1,276 @@
+// The .def rows read by the compiler into the table of rows.h: each row's C++
+// types (tavro_tokens.h) are described once here, at load().
+#include "rows.h"
+
+#include <cctype>
+#include <iostream>
+#include <sstream>
+
+#include "firebird_keywords.h"
+#include "tavro_tokens.h"
+
+namespace tavro::rows {
+
+using tavro::sql::Charset;
+
+std::vector<Family> families;
+std::vector<Entry> entries;
+
+namespace {
+
+template <class T>
+std::string sql_type() {
+    std::string s = T::name;
+    if constexpr (T::is_text) {
+        s += "(" + std::to_string(T::length) + ")";
+        if (T::charset != Charset::none) s += std::string(" CHARACTER SET ") + tavro::sql::charset_name(T::charset);
+    }
+    return s;
+}
+
+template <class T>
+TypeInfo type_info() {
+    TypeInfo t;
+    t.name = T::name;
+    t.text = T::is_text;
+    t.length = T::length;
+    if constexpr (T::is_text)
+        if (T::charset != Charset::none) t.charset = tavro::sql::charset_name(T::charset);
+    return t;
+}
+
+template <class Decl>
+struct Describe;
+template <class R, class... A>
+struct Describe<R(A...)> {
+    static void into(Entry& e) {
+        e.result = sql_type<R>();
+        e.text_result = R::is_text;
+        (e.args.push_back(sql_type<A>()), ...);
+        (e.blob_args.push_back(A::is_blob), ...);
+        e.result_info = type_info<R>();
+        (e.arg_info.push_back(type_info<A>()), ...);
+    }
+};
+
+void family(const std::string& lib, const char* id, const char* title, bool fb2_only) {
+    families.push_back({lib, id, title, fb2_only});
+}
+
+template <class Decl>
+void fn(const std::string& lib, const char* name, Kind kind, const char* doc) {
+    Entry e{lib, families.back().id, name, "", {}, {}, kind, doc, false, {}, {}, {}, {}};
+    Describe<Decl>::into(e);
+    entries.push_back(std::move(e));
+}
+
+[[maybe_unused]] void worker(const std::string& lib, const char* name, const char* doc) {
+    entries.push_back({lib, families.back().id, name, "", {}, {}, Kind::worker, doc, false, {}, {}, {}, {}});
+}
+
+// TAVRO_PARAMS and TAVRO_EXAMPLE rows that name no function, or give its names
+// twice, told by check().
+std::vector<std::string> misplaced;
+
+// The function a TAVRO_PARAMS or TAVRO_EXAMPLE row belongs to: one of its own
+// family, which lists it before.
+Entry* row_named(const std::string& lib, const char* name, const char* macro) {
+    const std::string& family = families.back().id;
+    for (Entry& e : entries)
+        if (e.lib == lib && e.family == family && e.name == name && e.kind != Kind::worker) return &e;
+    misplaced.push_back(std::string(macro) + "(" + name + ", ...) names no SQL function before it in " + family);
+    return nullptr;
+}
+
+// The names as the preprocessor spells them: "ts, n".
+[[maybe_unused]] void params(const std::string& lib, const char* name, const char* names) {
+    Entry* e = row_named(lib, name, "TAVRO_PARAMS");
+    if (!e) return;
+    if (!e->arg_names.empty()) {
+        misplaced.push_back(std::string("TAVRO_PARAMS(") + name + ", ...) given twice");
+        return;
+    }
+    std::stringstream in(names);
+    std::string n;
+    while (std::getline(in, n, ',')) {
+        n.erase(0, n.find_first_not_of(' '));
+        n.erase(n.find_last_not_of(' ') + 1);
+        e->arg_names.push_back(n);
+    }
+}
+
+[[maybe_unused]] void example(const std::string& lib, const char* name, const char* text) {
+    if (Entry* e = row_named(lib, name, "TAVRO_EXAMPLE")) e->examples.push_back(text);
+}
+
+bool is_keyword(const std::string& n) {
+    for (const char* k : firebird_keywords)
+        if (n == k) return true;
+    return false;
+}
+
+// A name a caller can write unquoted in every engine: lowercase letters, digits
+// and underscores, a letter first, at most 31 characters (the limit before
+// Firebird 4).
+bool plain_name(const std::string& n) {
+    if (n.empty() || n.size() > 31 || !std::islower(static_cast<unsigned char>(n[0]))) return false;
+    for (char c : n)
+        if (!std::islower(static_cast<unsigned char>(c)) && !std::isdigit(static_cast<unsigned char>(c)) && c != '_')
+            return false;
+    return true;
+}
+
+std::string lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// What is wrong with the names and examples a row has, one message each.
+std::vector<std::string> example_faults(const Entry& e, const std::string& sql) {
+    std::vector<std::string> faults;
+    if (!e.arg_names.empty() && e.arg_names.size() != shown_args(e))
+        faults.push_back(std::to_string(e.arg_names.size()) + " parameter names (TAVRO_PARAMS) for " +
+                         std::to_string(shown_args(e)) + " arguments");
+    std::set<std::string> seen;
+    for (const std::string& n : e.arg_names) {
+        if (!plain_name(n)) faults.push_back("parameter name '" + n + "' is not a lowercase unquoted identifier");
+        else if (is_keyword(n)) faults.push_back("parameter name '" + n + "' is a Firebird keyword");
+        if (!seen.insert(n).second) faults.push_back("parameter name '" + n + "' twice");
+    }
+    for (const std::string& x : e.examples) {
+        if (example_expr(x).empty() || example_result(x).empty())
+            faults.push_back("example '" + x + "' is not EXPR => RESULT");
+        // The case files split at the first arrow: a named argument would end the call.
+        else if (x.find(" => ") != x.rfind(" => "))
+            faults.push_back("example '" + x + "' holds ' => ' twice");
+        // The call a reader copies must be the function's SQL name, not its entry point's.
+        else if (lower(example_expr(x)).find(sql + "(") == std::string::npos)
+            faults.push_back("example '" + x + "' does not call " + sql);
+        // Firebird 2.5 selects no booleans.
+        else if (example_result(x) == "TRUE" || example_result(x) == "FALSE")
+            faults.push_back("example '" + x + "' gives a boolean: write IIF(..., 1, 0)");
+    }
+    return faults;
+}
+
+}  // namespace
+
+std::size_t shown_args(const Entry& e) { return e.kind == Kind::blob ? e.args.size() - 1 : e.args.size(); }
+
+std::string example_expr(const std::string& example) {
+    const std::size_t at = example.find(" => ");
+    return at == std::string::npos ? std::string() : example.substr(0, at);
+}
+
+std::string example_result(const std::string& example) {
+    const std::size_t at = example.find(" => ");
+    return at == std::string::npos ? std::string() : example.substr(at + 4);
+}
+
+std::string type_text(const TypeInfo& t, int n) {
+    if (!t.text) return t.name;
+    std::string s = t.name + "(" + std::to_string(n ? n : t.length) + ")";
+    if (!t.charset.empty()) s += " CHARACTER SET " + t.charset;
+    return s;
+}
+
+#define TAVRO_FAMILY(id, title, fb2_only) family(lib, #id, title, fb2_only);
+#define TAVRO_FN(name, result, args, doc) fn<result args>(lib, #name, Kind::free_it, doc);
+#define TAVRO_FN_BYVALUE(name, result, args, doc) fn<result args>(lib, #name, Kind::by_value, doc);
+#define TAVRO_FN_BLOB(name, args, doc) fn<::tavro::sql::Blob args>(lib, #name, Kind::blob, doc);
+#define TAVRO_WORKER(name, doc) worker(lib, #name, doc);
+#define TAVRO_PARAMS(name, ...) params(lib, #name, #__VA_ARGS__);
+#define TAVRO_EXAMPLE(name, text) example(lib, #name, text);
+
+void load() {
+    {
+        const std::string lib = "tavro_udf";
+#include "udf_defs.inc"
+    }
+    {
+        const std::string lib = "tavro_file";
+#include "file_defs.inc"
+    }
+}
+
+// Entry-point names that Firebird 3 reserves or cannot call unquoted, or that name
+// one of its built-in functions (a declaration would silently take the built-in's
+// place in the whole database). Their SQL names carry the prefix below; the entry point keeps its name.
+const std::set<std::string> firebird_names = {
+    // reserved words
+    "character", "hour", "left", "lower", "minute", "month", "right", "second", "upper", "year",
+    // keywords that can be declared but not called unquoted (name followed by "(")
+    "millisecond", "week", "size", "space",
+    // built-in functions
+    "abs", "acos", "ascii_char", "ascii_val", "asin", "atan", "atan2", "bin_and", "bin_not", "bin_or", "bin_shl",
+    "bin_shr", "bin_xor", "bit_length", "ceil", "ceiling", "char_length", "character_length", "char_to_uuid", "cos",
+    "cosh", "cot", "dateadd", "datediff", "decode", "exp", "floor", "gen_id", "gen_uuid", "hash", "ln", "log", "log10",
+    "lpad", "maxvalue", "minvalue", "mod", "octet_length", "overlay", "pi", "power", "rand", "replace", "reverse",
+    "round", "rpad", "sign", "sin", "sinh", "sqrt", "tan", "tanh", "trunc", "uuid_to_char", "rdb$get_context",
+    "rdb$set_context", "first_value", "last_value", "lag", "lead", "nth_value", "rank", "dense_rank", "row_number",
+    "list"};
+const std::string renamed_prefix = "tavro_";
+
+std::string sql_name(const Entry& e) {
+    // A leading underscore is no valid start of an unquoted SQL name either.
+    bool needs_prefix = firebird_names.count(e.name) || e.name.empty() || e.name[0] == '_';
+    return needs_prefix ? renamed_prefix + e.name : e.name;
+}
+
+bool in_flavour(const Entry& e, bool fb2) {
+    for (const Family& f : families)
+        if (f.lib == e.lib && f.id == e.family) return fb2 || !f.fb2_only;
+    return true;
+}
+
+int check() {
+    int errors = 0;
+    std::set<std::string> names, symbols;
+    for (const Entry& e : entries) {
+        if (!symbols.insert(e.lib + ":" + e.name).second) {
+            std::cerr << "duplicate export " << e.name << "\n";
+            ++errors;
+        }
+        if (e.kind == Kind::worker) continue;
+        std::string n = sql_name(e);
+        if (!names.insert(e.lib + ":" + n).second) {
+            std::cerr << "duplicate SQL name " << n << "\n";
+            ++errors;
+        }
+        if (n.size() > 31) {
+            std::cerr << "SQL name longer than 31 characters: " << n << "\n";
+            ++errors;
+        }
+        if (e.kind == Kind::blob && (e.blob_args.empty() || !e.blob_args.back())) {
+            std::cerr << e.name << ": a blob result needs the output BLOB as its last argument\n";
+            ++errors;
+        }
+        for (const std::string& f : example_faults(e, n)) {
+            std::cerr << e.name << ": " << f << "\n";
+            ++errors;
+        }
+    }
+    for (const std::string& m : misplaced) {
+        std::cerr << m << "\n";
+        ++errors;
+    }
+    return errors;
+}
+
+int check_complete() {
+    int missing = 0;
+    for (const Entry& e : entries) {
+        if (e.kind == Kind::worker) continue;
+        if (e.examples.empty()) {
+            std::cerr << e.name << ": no example (TAVRO_EXAMPLE)\n";
+            ++missing;
+        }
+        if (e.arg_names.empty() && shown_args(e) > 0) {
+            std::cerr << e.name << ": no parameter names (TAVRO_PARAMS)\n";
+            ++missing;
+        }
+    }
+    return missing;
+}
+
+}  // namespace tavro::rows
