@@ -193,9 +193,9 @@ void load() {
     }
 }
 
-// Entry-point names that Firebird 3 reserves or cannot call unquoted, or that name
-// one of its built-in functions (a declaration would silently take the built-in's
-// place in the whole database). Their SQL names carry the prefix below; the entry point keeps its name.
+// Entry-point names that an engine we run on (Firebird 2.5 to 6) reserves or cannot
+// call unquoted, or that name one of its built-in functions (a declaration would
+// silently take the built-in's place in the whole database, or fail to parse). Their SQL names carry the prefix below; the entry point keeps its name.
 const std::set<std::string> firebird_names = {
     // reserved words
     "character", "hour", "left", "lower", "minute", "month", "right", "second", "upper", "year",
@@ -208,7 +208,11 @@ const std::set<std::string> firebird_names = {
     "lpad", "maxvalue", "minvalue", "mod", "octet_length", "overlay", "pi", "power", "rand", "replace", "reverse",
     "round", "rpad", "sign", "sin", "sinh", "sqrt", "tan", "tanh", "trunc", "uuid_to_char", "rdb$get_context",
     "rdb$set_context", "first_value", "last_value", "lag", "lead", "nth_value", "rank", "dense_rank", "row_number",
-    "list"};
+    "list",
+    // Firebird 5: a keyword, "quarter(x)" fails to parse
+    "quarter",
+    // Firebird 6: built-in functions, which no declaration may name unquoted
+    "ltrim", "rtrim"};
 const std::string renamed_prefix = "tavro_";
 
 std::string sql_name(const Entry& e) {
