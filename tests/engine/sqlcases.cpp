@@ -597,7 +597,9 @@ int main(int argc, char** argv) {
     const std::filesystem::path templates =
         std::filesystem::absolute(work).parent_path() / "templates";
     std::filesystem::create_directories(templates);
-    const std::string key_text = scripts_text + "\n" + db_charset + "\n" + conn_charset + "\n" + argv[1];
+    // The engine too: a database made by one engine is refused by another ("found 12.0, support 13.1").
+    const std::string key_text = scripts_text + "\n" + db_charset + "\n" + conn_charset + "\n" + argv[1] + "\n" +
+                                 read_file(std::string(argv[1]) + "/engine-version");
     char key[32];
     std::snprintf(key, sizeof key, "%016zx", std::hash<std::string>{}(key_text));
     const std::filesystem::path tmpl_db = templates / (std::string(key) + ".fdb");
