@@ -28,6 +28,17 @@
 #include <firebird/UdrCppEngine.h>
 #include <ibase.h>
 
+// Firebird 3's headers (Debian 12's firebird-dev) know no zoned types, but a module
+// built with them runs on Firebird 4 and later too, where sessions have zones: the
+// zoned result below must not depend on the headers of the build.
+#ifndef SQL_TIMESTAMP_TZ
+#define SQL_TIMESTAMP_TZ 32754
+typedef struct {
+    ISC_TIMESTAMP utc_timestamp;
+    ISC_USHORT time_zone;
+} ISC_TIMESTAMP_TZ;
+#endif
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -344,9 +355,10 @@ private:
         auto release = [](IMessageMetadata* m) { m->release(); };
         std::unique_ptr<IMessageMetadata, decltype(release)> m(b->getMetadata(status), release);
         result_ = field(status, m.get(), 0, SQL_TIMESTAMP_TZ);
-        ISC_TIMESTAMP_TZ probe{};
-        util->encodeTimeStampTz(status, &probe, 2000, 1, 1, 0, 0, 0, 0, "+00:00");
-        utc_zone_ = probe.time_zone;
+        // The zone "+00:00": Firebird stores a fixed offset as its minutes plus 1439
+        // (what IUtil::encodeTimeStampTz gives on Firebird 4 and later; it is the
+        // form of stored values, so every engine reads it alike).
+        utc_zone_ = 1439;
         zoned_ = true;
 #endif
     }
