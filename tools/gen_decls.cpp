@@ -123,8 +123,9 @@ std::string reference() {
     s += "- A `CHAR` value reaches a `CSTRING` argument padded with blanks to its declared length: `roman2arabic` "
          "of a `CHAR(5)` column holding `XIV` sees `XIV  ` and gives -1, and an operator read from a `CHAR(3)` column "
          "makes `aif` choose its else-text. Pass a `VARCHAR`, or `TRIM(...)` the column.\n";
-    s += "- SQL names equal the entry-point names, except for names that Firebird 3 reserves or cannot call "
-         "unquoted (such as `week`, or a name that starts with `_`), or that name one of its built-in functions: those "
+    s += "- SQL names equal the entry-point names, except for names that an engine we run on (Firebird 2.5 to 6) "
+         "reserves or cannot call unquoted (such as `week`, `quarter` from Firebird 5 on, or a name that starts with "
+         "`_`), or that name one of its built-in functions (`ltrim` and `rtrim` from Firebird 6 on): those "
          "are declared with the prefix `" +
          renamed_prefix + "` (for example `" + renamed_prefix +
          "upper`), so that the built-in keeps its meaning. Renamed here:";
