@@ -197,8 +197,14 @@ int move(const Options& o) {
     std::vector<ExpressionIndex> indexes, over_moved;
     if (!expression_indexes(db, ours, indexes, error) || !expression_indexes(db, moved, over_moved, error))
         refused("cannot read " + o.database + ": " + error);
+    // Columns typed CSTRING by a legacy function, made again over its UDR form.
+    std::vector<std::string> retyped, retyped_what;
+    if (udr && !cstring_columns(db, ours, retyped, retyped_what, error))
+        refused("cannot read " + o.database + ": " + error);
+    // The indexes to keep inactive during the DDL: over what moves, or over any of
+    // ours when columns are made again.
     std::set<std::string> moving_under;
-    for (const ExpressionIndex& i : over_moved) moving_under.insert(i.name);
+    for (const ExpressionIndex& i : retyped.empty() ? over_moved : indexes) moving_under.insert(i.name);
 
     // The statements, in the order they run.
     std::vector<std::string> before, dropped, main, after, undo, reactivate;
@@ -238,6 +244,7 @@ int move(const Options& o) {
     // was stubbed first) is back first.
     for (auto d = dependents.rbegin(); d != dependents.rend(); ++d)
         for (const std::string& s : d->restore) main.push_back(s);
+    main.insert(main.end(), retyped.begin(), retyped.end());
     after = reactivate;
     for (const ExpressionIndex& i : activated)
         after.push_back("ALTER INDEX " + qualified(i.schema, i.name) + " ACTIVE");
@@ -274,13 +281,16 @@ int move(const Options& o) {
     for (const std::string& n : nulls) script << "-- NULL change: " << n << "\n";
     for (const std::string& u : untouched) script << "-- left untouched: " << u << "\n";
     for (const std::string& l : legacy) script << "-- " << l << "\n";
-    if (!moves.empty() || !after.empty())
+    if (!main.empty() || !after.empty())
         for (const std::string& r : rights) script << "-- " << r << "\n";
     if (session.shutdown_mode > 0 && session.shutdown_mode < 4)
         script << "-- the database is " << shutdown_words[session.shutdown_mode]
                << " (as a failed restore leaves it): the move works so; bring it online afterwards with gfix -online "
                << o.database << "\n";
     for (const Dependent& d : dependents) script << "-- rebuilt: " << d.what << "\n";
+    for (const std::string& w : retyped_what)
+        script << "-- made again from its source, VARCHAR where CSTRING was (Firebird 6 reads no CSTRING): " << w
+               << "\n";
     for (const ExpressionIndex& i : activated)
         script << "-- activated after the move (inactive before): index " << i.name << "\n";
     if (o.apply && !moves.empty()) script << "-- each function was called once with NULL arguments before the commit\n";
@@ -291,7 +301,7 @@ int move(const Options& o) {
     };
     stage(before, false);
     stage(dropped, false);
-    stage(main, !moves.empty());
+    stage(main, !main.empty());
     // One transaction per index, so that one that cannot be activated leaves the others active.
     for (const std::string& st : after) stage({st}, true);
     script << "SET TERM ; " << term << "\n";
@@ -302,7 +312,7 @@ int move(const Options& o) {
         return status_done;
     }
     db.rollback();
-    if (moves.empty() && after.empty()) {
+    if (main.empty() && after.empty()) {
         std::cout << script.str() << "-- nothing to move in " << o.database << "; nothing changed\n";
         return status_done;
     }

@@ -57,7 +57,20 @@ SQL
               '^-- Firebird 6 has no CSTRING' '^ALTER INDEX "PUBLIC"."T_DAY" INACTIVE'; do
     grep -Eq "$want" "$work/fb6.sql" || fail "Firebird 6 dry run does not give $want: $(cat "$work/fb6.sql")"
   done
+  # Made on Firebird 6 over a legacy function, a computed column and a view column
+  # have the type CSTRING, which the engine then cannot read; the move makes them
+  # again over the UDR form.
+  cstrings() {
+    echo "SET LIST ON; SELECT CAST(LIST(TRIM(rf.RDB\$RELATION_NAME) || '.' || TRIM(rf.RDB\$FIELD_NAME), ' ') AS VARCHAR(200)) AS n
+      FROM RDB\$RELATION_FIELDS rf JOIN RDB\$FIELDS f ON f.RDB\$FIELD_NAME = rf.RDB\$FIELD_SOURCE
+      AND f.RDB\$SCHEMA_NAME = rf.RDB\$FIELD_SOURCE_SCHEMA_NAME WHERE f.RDB\$FIELD_TYPE = 40;" | isql "$fb6" | awk '$1 == "N" {$1 = ""; print}'
+  }
+  [ "$(cstrings)" = " T.C V.L" ] || fail "Firebird 6: columns typed CSTRING before the move: '$(cstrings)'"
   "$tool" --move-to udr "$fb6" --apply > "$work/fb6.log" 2>&1 || fail "Firebird 6 move: $(cat "$work/fb6.log")"
+  [ "$(cstrings)" = " <null>" ] || fail "Firebird 6: columns typed CSTRING after the move: '$(cstrings)'"
+  for want in 'CSTRING was .*: computed column T.C$' 'CSTRING was .*: view V$'; do
+    grep -q -- "$want" "$work/fb6.log" || fail "Firebird 6: not said: $want: $(cat "$work/fb6.log")"
+  done
   got=$(isql "$fb6" <<'SQL'
 SET LIST ON;
 INSERT INTO t (id, s, ts) VALUES (1, '   ab', TIMESTAMP '2020-08-05 10:00:00');
