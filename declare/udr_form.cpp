@@ -33,7 +33,9 @@ int udr_longest_length(const Entry& e, int position) {
     return std::min(t.length, udr_max_varchar);
 }
 
-std::string udr_parameter_name(const Entry&, std::size_t position) { return "A" + std::to_string(position + 1); }
+std::string udr_parameter_name(const Entry& e, std::size_t position) {
+    return position < e.arg_names.size() ? e.arg_names[position] : "A" + std::to_string(position + 1);
+}
 
 std::string udr_declaration(const Entry& e, int n, Lengths lengths) {
     auto length = [&](int position) {

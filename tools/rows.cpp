@@ -56,13 +56,13 @@ void family(const std::string& lib, const char* id, const char* title, bool fb2_
 
 template <class Decl>
 void fn(const std::string& lib, const char* name, Kind kind, const char* doc) {
-    Entry e{lib, families.back().id, name, "", {}, {}, kind, doc, false, {}, {}};
+    Entry e{lib, families.back().id, name, "", {}, {}, kind, doc, false, {}, {}, {}, {}};
     Describe<Decl>::into(e);
     entries.push_back(std::move(e));
 }
 
 [[maybe_unused]] void worker(const std::string& lib, const char* name, const char* doc) {
-    entries.push_back({lib, families.back().id, name, "", {}, {}, Kind::worker, doc, false, {}, {}});
+    entries.push_back({lib, families.back().id, name, "", {}, {}, Kind::worker, doc, false, {}, {}, {}, {}});
 }
 
 }  // namespace

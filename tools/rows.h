@@ -33,6 +33,11 @@ struct Entry {
     bool text_result = false;
     std::vector<TypeInfo> arg_info;
     TypeInfo result_info;
+    // One name per argument the SQL caller passes (TAVRO_PARAMS; a blob result's
+    // hidden output blob has none), and the examples (TAVRO_EXAMPLE), each
+    // "EXPR => RESULT" as the engine case files print results.
+    std::vector<std::string> arg_names;
+    std::vector<std::string> examples;
 };
 
 extern std::vector<Family> families;
