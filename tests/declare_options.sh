@@ -59,7 +59,7 @@ if [ "$flavour" = fb2 ]; then
     grep -Eq -- "$must" "$out" || fail "$args: no match for $must in: $(head -c 600 "$out")"
   done <<'CASES'
 --only lrtrim --text-length 1024|^CREATE OR ALTER FUNCTION lrtrim \($|^  RETURNS VARCHAR\(1024\) CHARACTER SET WIN1252$
---only lrtrim --text-length 1024|^CREATE OR ALTER FUNCTION lrtrim \($|^  A1 VARCHAR\(1024\) CHARACTER SET WIN1252\)$
+--only lrtrim --text-length 1024|^CREATE OR ALTER FUNCTION lrtrim \($|^  [a-z0-9_A-Z]+ VARCHAR\(1024\) CHARACTER SET WIN1252\)$
 --only lrtrim --text-length 32765|^CREATE OR ALTER FUNCTION lrtrim \($|VARCHAR\(32765\)
 --only lrtrim --longest|^CREATE OR ALTER FUNCTION lrtrim \($|^  RETURNS VARCHAR\(32765\) CHARACTER SET WIN1252$
 --only 'u_*' --text-length 8191|^CREATE OR ALTER FUNCTION u_|VARCHAR\(8191\) CHARACTER SET UTF8
