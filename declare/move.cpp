@@ -285,8 +285,8 @@ int move(const Options& o) {
         for (const std::string& r : rights) script << "-- " << r << "\n";
     if (session.shutdown_mode > 0 && session.shutdown_mode < 4)
         script << "-- the database is " << shutdown_words[session.shutdown_mode]
-               << " (as a failed restore leaves it): the move works so; bring it online afterwards with gfix -online "
-               << o.database << "\n";
+               << " (as a failed restore leaves it), which the move needs no change of; gfix -online " << o.database
+               << " brings it online\n";
     for (const Dependent& d : dependents) script << "-- rebuilt: " << d.what << "\n";
     for (const std::string& w : retyped_what)
         script << "-- made again from its source, VARCHAR where CSTRING was (Firebird 6 reads no CSTRING): " << w
