@@ -42,8 +42,8 @@ done <<'CASES'
 --form legacy --only 'ADD*' --drop|^DROP EXTERNAL FUNCTION add|^DROP EXTERNAL FUNCTION addday;$
 --form legacy --only lrtrim --text-length 1024|^DECLARE EXTERNAL FUNCTION lrtrim$|RETURNS CSTRING\(1024\) CHARACTER SET WIN1252 FREE_IT
 --form legacy --only lrtrim --text-length 1024|^DECLARE EXTERNAL FUNCTION lrtrim$|^  CSTRING\(1024\) CHARACTER SET WIN1252 NULL$
---form legacy --only lrtrim,repeattrim --length LRTRIM=80|^DECLARE EXTERNAL FUNCTION (lr|repeat)trim$|RETURNS CSTRING\(32767\) CHARACTER SET WIN1252 FREE_IT
---form legacy --only lrtrim,repeattrim --length lrtrim=80|^DECLARE EXTERNAL FUNCTION (lr|repeat)trim$|RETURNS CSTRING\(80\) CHARACTER SET WIN1252 FREE_IT
+--form legacy --only lrtrim,repeattrim --length LRTRIM=80|^DECLARE EXTERNAL FUNCTION (lr)?(repeat)?trim$|RETURNS CSTRING\(32767\) CHARACTER SET WIN1252 FREE_IT
+--form legacy --only lrtrim,repeattrim --length lrtrim=80|^DECLARE EXTERNAL FUNCTION (lr)?(repeat)?trim$|RETURNS CSTRING\(80\) CHARACTER SET WIN1252 FREE_IT
 --form legacy --only lrtrim --text-length 32767|^DECLARE EXTERNAL FUNCTION lrtrim$|CSTRING\(32767\)
 --form legacy --family date_arith|^DECLARE EXTERNAL FUNCTION|DECLARE EXTERNAL FUNCTION addday$
 --form legacy --family tavro_file --only addday|^DECLARE EXTERNAL FUNCTION|DECLARE EXTERNAL FUNCTION addday$
