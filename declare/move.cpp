@@ -81,8 +81,8 @@ int move(const Options& o) {
 
     Database db;
     if (!db.attach(o.database, o.user, o.password, o.role)) {
-        // A failed restore leaves a database shut down; only a full shutdown keeps
-        // every attachment out.
+        // A failed restore leaves a database in single-user maintenance, which
+        // admits this one attachment; a full shutdown admits none.
         if (db.failed_with(isc_shutdown))
             bad_input("cannot open " + o.database + ": it is shut down (" + db.error() +
                       "); bring it to single-user maintenance first, as its owner or SYSDBA: gfix -online single " +
