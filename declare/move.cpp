@@ -14,6 +14,7 @@
 // prints the statements that finish it (status 3).
 #include "move.h"
 
+#include <cctype>
 #include <iostream>
 #include <map>
 #include <optional>
@@ -197,6 +198,19 @@ int move(const Options& o) {
     std::vector<ExpressionIndex> indexes, over_moved;
     if (!expression_indexes(db, ours, indexes, error) || !expression_indexes(db, moved, over_moved, error))
         refused("cannot read " + o.database + ": " + error);
+    // Inactive indexes that call one of our functions by a name the database does
+    // not declare: a restore that stopped before the functions (gbak "Exiting
+    // before completion"), which no move can finish.
+    std::set<std::string> undeclared;
+    for (const Entry& e : entries)
+        if (e.kind != Kind::worker) {
+            std::string n = sql_name(e);
+            for (char& c : n) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            undeclared.insert(n);
+        }
+    for (const Declared& d : declared) undeclared.erase(d.name);
+    std::vector<ExpressionIndex> orphans;
+    if (!expression_indexes(db, undeclared, orphans, error)) refused("cannot read " + o.database + ": " + error);
     // Columns typed CSTRING by a legacy function, made again over its UDR form.
     std::vector<std::string> retyped, retyped_what;
     if (udr && !cstring_columns(db, ours, retyped, retyped_what, error))
@@ -293,6 +307,10 @@ int move(const Options& o) {
                << "\n";
     for (const ExpressionIndex& i : activated)
         script << "-- activated after the move (inactive before): index " << i.name << "\n";
+    for (const ExpressionIndex& i : orphans)
+        if (i.inactive)
+            script << "-- index " << i.name << " is inactive and calls a function of ours that the database does not "
+                   << "declare: a restore that stopped before its functions? Restore again with the module installed\n";
     if (o.apply && !moves.empty()) script << "-- each function was called once with NULL arguments before the commit\n";
     script << "SET TERM " << term << " ;\n";
     auto stage = [&](const std::vector<std::string>& list, bool always) {

@@ -398,6 +398,29 @@ grep -q "^-- nothing to move in $db; nothing changed$" "$work/again.log" || fail
 restored_probe=$(probe "$restored")
 [ "$restored_probe" = "$before" ] || { diff <(echo "$before") <(echo "$restored_probe") || true; fail "the restored database differs"; }
 [ "$(texts "$restored")" = "$texts_before" ] || fail "lengths after the restore: $(texts "$restored")"
+# Restored where the UDR module was missing. Firebird 3 stops at the index on
+# dayofmonth ("Exiting before completion"), leaving the tables and rows without
+# the functions, views, procedures or triggers: the tool has nothing to move and
+# says that the restore must be run again. Firebird 5 restores the rest and
+# leaves the index inactive: the tool, with the module in place, has nothing to
+# move and activates it.
+nomod=$work/restored-without-module.fdb
+rm -f "$nomod"
+if FIREBIRD=$no_udr FIREBIRD_LOCK=$no_udr/lock "$GBAK" -c -user SYSDBA "$backup" "$nomod" > "$work/gbak.log" 2>&1; then
+  fail "a restore without the UDR module did not fail: $(cat "$work/gbak.log")"
+fi
+[ "$(inactive "$nomod")" = T_DAY ] || fail "inactive after a restore without the module: '$(inactive "$nomod")'"
+"$tool" --move-to udr "$nomod" --apply > "$work/nomod.log" 2>&1 || fail "after a restore without the module: $(cat "$work/nomod.log")"
+grep -q '^-- nothing to move$' "$work/nomod.log" || fail "not said that nothing moves: $(cat "$work/nomod.log")"
+if grep -q "Exiting before completion" "$work/gbak.log"; then
+  grep -q '^-- index T_DAY is inactive and calls a function of ours that the database does not declare' "$work/nomod.log" \
+    || fail "the stopped restore not reported: $(cat "$work/nomod.log")"
+  [ "$(inactive "$nomod")" = T_DAY ] || fail "the tool changed the stopped restore: '$(inactive "$nomod")'"
+else
+  grep -q '^-- activated index T_DAY$' "$work/nomod.log" || fail "T_DAY not activated: $(cat "$work/nomod.log")"
+  [ -z "$(inactive "$nomod")" ] || fail "inactive after the tool: $(inactive "$nomod")"
+fi
+echo "DROP DATABASE;" | isql "$nomod" > /dev/null || true
 
 if without_udf --move-to legacy "$restored" --apply > "$work/no-udf.log" 2>&1; then fail "moved back without UdfAccess"; fi
 grep -q "nothing changed" "$work/no-udf.log" || fail "no UdfAccess: $(cat "$work/no-udf.log")"
