@@ -156,7 +156,7 @@ bool read_functions(Database& db, std::vector<Declared>& out, std::string& error
     return true;
 }
 
-std::set<std::string> called_names(const std::string& src) {
+std::set<std::string> names_in(const std::string& src, bool calls_only) {
     std::set<std::string> out;
     auto is_start = [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; };
     auto is_part = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_' || c == '$'; };
@@ -197,9 +197,12 @@ std::set<std::string> called_names(const std::string& src) {
         }
         std::size_t j = i;
         while (j < src.size() && std::isspace(static_cast<unsigned char>(src[j]))) ++j;
-        if (j < src.size() && src[j] == '(') out.insert(name);
+        if (!calls_only || (j < src.size() && src[j] == '(')) out.insert(name);
     }
     return out;
 }
+
+std::set<std::string> called_names(const std::string& src) { return names_in(src, true); }
+std::set<std::string> named_in(const std::string& src) { return names_in(src, false); }
 
 }  // namespace tavro::declare

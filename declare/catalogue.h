@@ -69,6 +69,8 @@ int type_code(const TypeInfo& t);
 // The names a source text calls: each identifier followed by "(", unquoted ones in
 // upper case as the engine stores them; literals and comments skipped.
 std::set<std::string> called_names(const std::string& src);
+// Every name a source text holds (tables, columns, functions, ...), spelled so.
+std::set<std::string> named_in(const std::string& src);
 
 // Every function outside packages and the system's, with its arguments.
 bool read_functions(Database& db, std::vector<Declared>& out, std::string& error);

@@ -352,6 +352,66 @@ bool expression_indexes(Database& db, const std::set<std::string>& functions, st
     return true;
 }
 
+bool cstring_columns(Database& db, const std::set<std::string>& functions, std::vector<std::string>& statements,
+                     std::vector<std::string>& what, std::string& error) {
+    std::vector<Row> rows;
+    const std::string schema = schemas ? "r.RDB$SCHEMA_NAME" : "''";
+    const std::string same_schema = schemas ? " AND f.RDB$SCHEMA_NAME = rf.RDB$FIELD_SOURCE_SCHEMA_NAME "
+                                              "AND r.RDB$SCHEMA_NAME = rf.RDB$SCHEMA_NAME"
+                                            : "";
+    if (!db.query("SELECT rf.RDB$RELATION_NAME, rf.RDB$FIELD_NAME, r.RDB$VIEW_SOURCE, f.RDB$COMPUTED_SOURCE, " +
+                      schema +
+                      " FROM RDB$RELATION_FIELDS rf JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE "
+                      "JOIN RDB$RELATIONS r ON r.RDB$RELATION_NAME = rf.RDB$RELATION_NAME" +
+                      same_schema +
+                      " WHERE f.RDB$FIELD_TYPE = 40 AND COALESCE(r.RDB$SYSTEM_FLAG, 0) = 0 "
+                      "ORDER BY r.RDB$RELATION_ID, rf.RDB$FIELD_POSITION",
+                  rows)) {
+        error = db.error();
+        return false;
+    }
+    auto calls_ours = [&](const std::string& src) {
+        for (const std::string& n : called_names(src))
+            if (functions.count(n)) return true;
+        return false;
+    };
+    // Tables first, then views in the order they were made (a view over a view
+    // after it), each view once; a view is made again when it calls one of the
+    // functions or reads a relation made again before it.
+    std::set<std::string> remade, views;
+    for (const Row& r : rows) {
+        const std::string table = text(r[0]), column = text(r[1]);
+        if (r[2] || !r[3] || !calls_ours(*r[3])) continue;
+        statements.push_back("ALTER TABLE " + qualified(text(r[4]), table) + " ALTER " + quote(column) +
+                             " COMPUTED BY " + trim(*r[3]));
+        what.push_back("computed column " + table + "." + column);
+        remade.insert(table);
+    }
+    for (const Row& r : rows) {
+        const std::string view = text(r[0]);
+        if (!r[2] || !views.insert(view).second) continue;
+        bool needed = calls_ours(*r[2]);
+        for (const std::string& n : named_in(*r[2])) needed |= remade.count(n) > 0;
+        if (!needed) continue;
+        std::vector<Row> cols;
+        if (!db.query(
+                "SELECT rf.RDB$FIELD_NAME FROM RDB$RELATION_FIELDS rf WHERE rf.RDB$RELATION_NAME = " + literal(view) +
+                    (schemas ? " AND rf.RDB$SCHEMA_NAME = " + literal(text(r[4])) : std::string()) +
+                    " ORDER BY rf.RDB$FIELD_POSITION",
+                cols)) {
+            error = db.error();
+            return false;
+        }
+        std::string list;
+        for (const Row& c : cols) list += (list.empty() ? "" : ", ") + quote(text(c[0]));
+        statements.push_back("CREATE OR ALTER VIEW " + qualified(text(r[4]), view) + " (" + list + ") AS " +
+                             trim(*r[2]));
+        what.push_back("view " + view);
+        remade.insert(view);
+    }
+    return true;
+}
+
 bool users_of(Database& db, const std::set<std::string>& functions,
               std::map<std::string, std::vector<std::string>>& out, std::string& error) {
     std::vector<Row> rows;

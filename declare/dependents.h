@@ -40,6 +40,13 @@ struct ExpressionIndex {
 bool expression_indexes(Database& db, const std::set<std::string>& functions, std::vector<ExpressionIndex>& out,
                         std::string& error);
 
+// Columns that a legacy function gave the type CSTRING when they were made (a
+// computed column over it, a view column), which Firebird 6 refuses to read
+// ("Data type unknown"): the statements that make each again from its source,
+// typed by the named functions as they are now, and each in words.
+bool cstring_columns(Database& db, const std::set<std::string>& functions, std::vector<std::string>& statements,
+                     std::vector<std::string>& what, std::string& error);
+
 // Every dependent of each named function, in words ("view V", "computed column
 // T.C", "check constraint C on T", ...), and the owners of the tables and routines
 // among them.

@@ -13,5 +13,6 @@ int main(int argc, char** argv) {
     if (check()) return status_refused;
     const Options o = parse(argc, argv);
     if (!o.move_to.empty()) return move(o);
+    if (o.examples) return write_examples(o);
     return write_script(o);
 }

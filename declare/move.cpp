@@ -14,6 +14,7 @@
 // prints the statements that finish it (status 3).
 #include "move.h"
 
+#include <cctype>
 #include <iostream>
 #include <map>
 #include <optional>
@@ -81,8 +82,8 @@ int move(const Options& o) {
 
     Database db;
     if (!db.attach(o.database, o.user, o.password, o.role)) {
-        // A failed restore leaves a database shut down; only a full shutdown keeps
-        // every attachment out.
+        // A failed restore leaves a database in single-user maintenance, which
+        // admits this one attachment; a full shutdown admits none.
         if (db.failed_with(isc_shutdown))
             bad_input("cannot open " + o.database + ": it is shut down (" + db.error() +
                       "); bring it to single-user maintenance first, as its owner or SYSDBA: gfix -online single " +
@@ -197,8 +198,27 @@ int move(const Options& o) {
     std::vector<ExpressionIndex> indexes, over_moved;
     if (!expression_indexes(db, ours, indexes, error) || !expression_indexes(db, moved, over_moved, error))
         refused("cannot read " + o.database + ": " + error);
+    // Inactive indexes that call one of our functions by a name the database does
+    // not declare: a restore that stopped before the functions (gbak "Exiting
+    // before completion"), which no move can finish.
+    std::set<std::string> undeclared;
+    for (const Entry& e : entries)
+        if (e.kind != Kind::worker) {
+            std::string n = sql_name(e);
+            for (char& c : n) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            undeclared.insert(n);
+        }
+    for (const Declared& d : declared) undeclared.erase(d.name);
+    std::vector<ExpressionIndex> orphans;
+    if (!expression_indexes(db, undeclared, orphans, error)) refused("cannot read " + o.database + ": " + error);
+    // Columns typed CSTRING by a legacy function, made again over its UDR form.
+    std::vector<std::string> retyped, retyped_what;
+    if (udr && !cstring_columns(db, ours, retyped, retyped_what, error))
+        refused("cannot read " + o.database + ": " + error);
+    // The indexes to keep inactive during the DDL: over what moves, or over any of
+    // ours when columns are made again.
     std::set<std::string> moving_under;
-    for (const ExpressionIndex& i : over_moved) moving_under.insert(i.name);
+    for (const ExpressionIndex& i : retyped.empty() ? over_moved : indexes) moving_under.insert(i.name);
 
     // The statements, in the order they run.
     std::vector<std::string> before, dropped, main, after, undo, reactivate;
@@ -238,6 +258,7 @@ int move(const Options& o) {
     // was stubbed first) is back first.
     for (auto d = dependents.rbegin(); d != dependents.rend(); ++d)
         for (const std::string& s : d->restore) main.push_back(s);
+    main.insert(main.end(), retyped.begin(), retyped.end());
     after = reactivate;
     for (const ExpressionIndex& i : activated)
         after.push_back("ALTER INDEX " + qualified(i.schema, i.name) + " ACTIVE");
@@ -274,15 +295,22 @@ int move(const Options& o) {
     for (const std::string& n : nulls) script << "-- NULL change: " << n << "\n";
     for (const std::string& u : untouched) script << "-- left untouched: " << u << "\n";
     for (const std::string& l : legacy) script << "-- " << l << "\n";
-    if (!moves.empty() || !after.empty())
+    if (!main.empty() || !after.empty())
         for (const std::string& r : rights) script << "-- " << r << "\n";
     if (session.shutdown_mode > 0 && session.shutdown_mode < 4)
         script << "-- the database is " << shutdown_words[session.shutdown_mode]
-               << " (as a failed restore leaves it): the move works so; bring it online afterwards with gfix -online "
-               << o.database << "\n";
+               << " (as a failed restore leaves it), which the move needs no change of; gfix -online " << o.database
+               << " brings it online\n";
     for (const Dependent& d : dependents) script << "-- rebuilt: " << d.what << "\n";
+    for (const std::string& w : retyped_what)
+        script << "-- made again from its source, VARCHAR where CSTRING was (Firebird 6 reads no CSTRING): " << w
+               << "\n";
     for (const ExpressionIndex& i : activated)
         script << "-- activated after the move (inactive before): index " << i.name << "\n";
+    for (const ExpressionIndex& i : orphans)
+        if (i.inactive)
+            script << "-- index " << i.name << " is inactive and calls a function of ours that the database does not "
+                   << "declare: a restore that stopped before its functions? Restore again with the module installed\n";
     if (o.apply && !moves.empty()) script << "-- each function was called once with NULL arguments before the commit\n";
     script << "SET TERM " << term << " ;\n";
     auto stage = [&](const std::vector<std::string>& list, bool always) {
@@ -291,7 +319,7 @@ int move(const Options& o) {
     };
     stage(before, false);
     stage(dropped, false);
-    stage(main, !moves.empty());
+    stage(main, !main.empty());
     // One transaction per index, so that one that cannot be activated leaves the others active.
     for (const std::string& st : after) stage({st}, true);
     script << "SET TERM ; " << term << "\n";
@@ -302,7 +330,7 @@ int move(const Options& o) {
         return status_done;
     }
     db.rollback();
-    if (moves.empty() && after.empty()) {
+    if (main.empty() && after.empty()) {
         std::cout << script.str() << "-- nothing to move in " << o.database << "; nothing changed\n";
         return status_done;
     }

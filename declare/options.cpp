@@ -15,7 +15,7 @@ enum class Group { script, move, other };
 struct Spec {
     const char* name;
     const char* value;  // how --help names its value(s); empty: none
-    int values;         // how many arguments follow it
+    int values;         // how many arguments follow it; -1: one, if it is no option
     Group group;
     const char* help;
 };
@@ -41,6 +41,9 @@ const Spec specs[] = {
     {"--user", "USER", 1, Group::move, "log in as USER (default: ISC_USER, or none embedded)"},
     {"--password", "PASSWORD", 1, Group::move, "the password; better given in ISC_PASSWORD"},
     {"--role", "ROLE", 1, Group::move, "the role to log in with, e.g. RDB$ADMIN"},
+    {"--examples", "[NAME|PATTERN[,...]]", -1, Group::other,
+     "each function's examples, one a line, EXPR => RESULT as the engine case files write them (NULL for SQL "
+     "NULL); all functions by default"},
     {"--help", "", 0, Group::other, "this text"},
 };
 
@@ -96,9 +99,12 @@ Options parse(int argc, char** argv) {
         if (!spec) bad_input("unknown option '" + std::string(argv[i]) + "' (see --help)");
         const std::string a = spec->name;
         if (i + spec->values >= argc) bad_input(a + " needs a value");
-        const std::string v = spec->values ? argv[i + 1] : "";
+        // An optional value is the next argument unless that is an option.
+        const int values =
+            spec->values >= 0 ? spec->values : (i + 1 < argc && std::strncmp(argv[i + 1], "--", 2) != 0 ? 1 : 0);
+        const std::string v = values ? argv[i + 1] : "";
         if (spec->group == Group::script) {
-            o.shown += " " + a + (spec->values ? " " + v : "");
+            o.shown += " " + a + (values ? " " + v : "");
             if (a != "--form") script_option = true;
         } else if (spec->group == Group::move && a != "--move-to") {
             move_option = true;
@@ -142,10 +148,13 @@ Options parse(int argc, char** argv) {
             o.apply = true;
         } else if (a == "--leave-inactive") {
             o.leave_inactive = true;
+        } else if (a == "--examples") {
+            o.examples = true;
+            for (auto& n : split_list(v)) o.example_names.push_back(n);
         } else if (a == "--help") {
             want_help = true;
         }
-        i += spec->values;
+        i += values;
     }
     if (want_help) {
         help();
@@ -154,6 +163,8 @@ Options parse(int argc, char** argv) {
     // The connection's parameter block holds at most 255 bytes of each.
     if (o.user.size() > 255 || o.password.size() > 255 || o.role.size() > 255)
         bad_input("--user, --password or --role: longer than 255 bytes");
+    if (o.examples && (script_option || form_given || !o.move_to.empty() || move_option))
+        bad_input("--examples takes no other option");
     if (!o.move_to.empty()) {
         if (script_option || form_given)
             bad_input("--move-to takes only --user, --password, --role, --module, --leave-inactive and --apply");

@@ -15,6 +15,9 @@ struct Options {
     int text_length = 0;
     std::map<std::string, int> length;  // lower-case SQL name -> characters
     bool drop = false, longest = false;
+    // --examples: the functions whose examples are printed (empty: all).
+    bool examples = false;
+    std::vector<std::string> example_names;
     // --move-to
     std::string move_to, database, user, password, role, modules;
     bool password_given = false, apply = false, leave_inactive = false;

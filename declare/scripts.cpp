@@ -49,7 +49,8 @@ std::vector<const Entry*> declarable(bool udr) {
     return pool;
 }
 
-std::vector<Selected> select(const Options& o, bool udr) {
+// label: the option the patterns came from, for messages.
+std::vector<Selected> select(const Options& o, bool udr, const std::string& label = "--only") {
     const std::vector<const Entry*> pool = declarable(udr);
 
     std::set<const Entry*> chosen;
@@ -60,11 +61,11 @@ std::vector<Selected> select(const Options& o, bool udr) {
         if (any) continue;
         for (const Entry& e : entries)
             if (e.kind != Kind::worker && lower(pattern) == e.name && sql_name(e) != e.name)
-                bad_input("--only: no function " + pattern + "; its SQL name is " + sql_name(e));
+                bad_input(label + ": no function " + pattern + "; its SQL name is " + sql_name(e));
         for (const Entry& e : entries)
             if (e.kind != Kind::worker && fnmatch(pattern.c_str(), sql_name(e).c_str(), FNM_CASEFOLD) == 0)
-                bad_input("--only: " + pattern + " is not in the Firebird 1.5 client build");
-        bad_input("--only: no function matches '" + pattern + "'");
+                bad_input(label + ": " + pattern + " is not in the Firebird 1.5 client build");
+        bad_input(label + ": no function matches '" + pattern + "'");
     }
     for (const std::string& f : o.family) {
         // A library is always known, even one whose build has no function yet.
@@ -179,6 +180,18 @@ int write_script(const Options& o) {
             out += legacy_header(lib, lib_complete, o.shown, o.drop) + body + "COMMIT;\n";
         }
     }
+    std::cout << out;
+    std::cout.flush();
+    return std::cout ? status_done : status_refused;
+}
+
+int write_examples(const Options& o) {
+    // The functions are chosen as --only chooses them, from those this build declares.
+    Options chosen;
+    chosen.only = o.example_names;
+    std::string out;
+    for (const Selected& s : select(chosen, fb2_build, "--examples"))
+        for (const std::string& x : s.e->examples) out += x + "\n";
     std::cout << out;
     std::cout.flush();
     return std::cout ? status_done : status_refused;

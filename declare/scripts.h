@@ -6,5 +6,7 @@
 namespace tavro::declare {
 
 int write_script(const Options& o);
+// --examples: each chosen function's examples, one a line.
+int write_examples(const Options& o);
 
 }  // namespace tavro::declare

@@ -24,7 +24,8 @@ std::string udr_type(const std::string& legacy);
 // The UDR declaration; its texts at n characters, or (n 0) as `lengths` says.
 std::string udr_declaration(const Entry& e, int n = 0, Lengths lengths = Lengths::defaults);
 
-// The parameter names of a UDR declaration: A1, A2, ...
+// The parameter name of a UDR declaration: the row's (TAVRO_PARAMS), or A1, A2, ...
+// where it has none.
 std::string udr_parameter_name(const Entry& e, std::size_t position);
 
 // udr_lengths.cpp: the declared length of a text of a UDR declaration in the

@@ -42,8 +42,8 @@ done <<'CASES'
 --form legacy --only 'ADD*' --drop|^DROP EXTERNAL FUNCTION add|^DROP EXTERNAL FUNCTION addday;$
 --form legacy --only lrtrim --text-length 1024|^DECLARE EXTERNAL FUNCTION lrtrim$|RETURNS CSTRING\(1024\) CHARACTER SET WIN1252 FREE_IT
 --form legacy --only lrtrim --text-length 1024|^DECLARE EXTERNAL FUNCTION lrtrim$|^  CSTRING\(1024\) CHARACTER SET WIN1252 NULL$
---form legacy --only lrtrim,repeattrim --length LRTRIM=80|^DECLARE EXTERNAL FUNCTION (lr|repeat)trim$|RETURNS CSTRING\(32767\) CHARACTER SET WIN1252 FREE_IT
---form legacy --only lrtrim,repeattrim --length lrtrim=80|^DECLARE EXTERNAL FUNCTION (lr|repeat)trim$|RETURNS CSTRING\(80\) CHARACTER SET WIN1252 FREE_IT
+--form legacy --only lrtrim,repeattrim --length LRTRIM=80|^DECLARE EXTERNAL FUNCTION (lr)?(repeat)?trim$|RETURNS CSTRING\(32767\) CHARACTER SET WIN1252 FREE_IT
+--form legacy --only lrtrim,repeattrim --length lrtrim=80|^DECLARE EXTERNAL FUNCTION (lr)?(repeat)?trim$|RETURNS CSTRING\(80\) CHARACTER SET WIN1252 FREE_IT
 --form legacy --only lrtrim --text-length 32767|^DECLARE EXTERNAL FUNCTION lrtrim$|CSTRING\(32767\)
 --form legacy --family date_arith|^DECLARE EXTERNAL FUNCTION|DECLARE EXTERNAL FUNCTION addday$
 --form legacy --family tavro_file --only addday|^DECLARE EXTERNAL FUNCTION|DECLARE EXTERNAL FUNCTION addday$
@@ -59,7 +59,7 @@ if [ "$flavour" = fb2 ]; then
     grep -Eq -- "$must" "$out" || fail "$args: no match for $must in: $(head -c 600 "$out")"
   done <<'CASES'
 --only lrtrim --text-length 1024|^CREATE OR ALTER FUNCTION lrtrim \($|^  RETURNS VARCHAR\(1024\) CHARACTER SET WIN1252$
---only lrtrim --text-length 1024|^CREATE OR ALTER FUNCTION lrtrim \($|^  A1 VARCHAR\(1024\) CHARACTER SET WIN1252\)$
+--only lrtrim --text-length 1024|^CREATE OR ALTER FUNCTION lrtrim \($|^  [a-z0-9_A-Z]+ VARCHAR\(1024\) CHARACTER SET WIN1252\)$
 --only lrtrim --text-length 32765|^CREATE OR ALTER FUNCTION lrtrim \($|VARCHAR\(32765\)
 --only lrtrim --longest|^CREATE OR ALTER FUNCTION lrtrim \($|^  RETURNS VARCHAR\(32765\) CHARACTER SET WIN1252$
 --only 'u_*' --text-length 8191|^CREATE OR ALTER FUNCTION u_|VARCHAR\(8191\) CHARACTER SET UTF8
@@ -101,6 +101,10 @@ done <<'CASES'
 --role RDB\$ADMIN|belong to --move-to
 --leave-inactive|belong to --move-to
 --move-to udr x.fdb --longest|--move-to takes only
+--examples nosuch|--examples: no function matches 'nosuch'
+--examples upper|its SQL name is tavro_upper
+--examples --drop|--examples takes no other option
+--examples addday --move-to udr x.fdb|--examples takes no other option
 --help --bogus|unknown option '--bogus'
 --form legacy --only addday --length addday=5|no text argument or result
 --form legacy --only gtin8 --text-length 9000|gtin8 has text in the database's character set, at most 8191
@@ -128,13 +132,13 @@ help=$(cat "$out")
 [ ! -s "$err" ] || fail "--help wrote to standard error: $(cat "$err")"
 run -h && cmp -s "$out" <(printf '%s\n' "$help") || fail "-h is not --help"
 listed=$(grep -oE '^  --[a-z-]+' <<< "$help" | tr -d ' ')
-[ "$(wc -l <<< "$listed")" -ge 14 ] || fail "--help lists too few options: $help"
+[ "$(wc -l <<< "$listed")" -ge 16 ] || fail "--help lists too few options: $help"
 for opt in $listed; do
   run "$opt"
   ! grep -q "unknown option '$opt'" "$err" || fail "--help lists $opt, which the parser does not take"
 done
 for opt in --form --only --family --text-length --length --longest --drop --move-to --apply --module \
-           --leave-inactive --user --password --role --help; do
+           --leave-inactive --user --password --role --examples --help; do
   grep -qx -- "$opt" <<< "$listed" || fail "--help does not list $opt"
 done
 grep -q '^3 the move is committed but a step after it failed' <<< "$help" || fail "--help does not give exit status 3"
@@ -157,6 +161,22 @@ if [ "$flavour" = fb2 ]; then
     || fail "--longest header: $(head -2 "$out")"
   grep -q 'VARCHAR(32765) CHARACTER SET WIN1252' "$out" || fail "--longest has no VARCHAR(32765)"
 fi
+
+# --examples prints the rows' examples, one a line, as the engine case file the
+# generator writes from the same rows (examples.cases) holds them, in its order;
+# a name or pattern picks functions as --only does.
+if [ -f "$sql/examples.cases" ]; then
+  want=$(sed '/^# What the reference/,$d' "$sql/examples.cases" | grep -v '^#' | grep .)
+  [ "$(wc -l <<< "$want")" -gt 500 ] || fail "examples.cases holds $(wc -l <<< "$want") examples"
+else
+  want=""  # rows without examples
+fi
+run --examples || fail "--examples exited $?: $(cat "$err")"
+[ "$(cat "$out")" = "$want" ] || fail "--examples differs from the rows' examples: $(diff <(cat "$out") <(echo "$want") | head -5)"
+run --examples 'blob*,ADDDAY'
+[ "$(cat "$out")" = "$(grep -E '^(blob[a-z_]*|addday)\(' <<< "$want")" ] || fail "--examples 'blob*,ADDDAY': $(head -5 "$out")"
+run --examples --help
+grep -q '^  --examples' "$out" || fail "--examples before --help took it as its value"
 
 # A database that cannot be opened: one line, and the password never shown.
 run --move-to udr /nonexistent/dir/x.fdb --user SYSDBA --password 'S3cr3t-pw'

@@ -21,6 +21,82 @@ rm -f "$db" "$restored" "$backup"
 isql() { "$ISQL" -q -ch UTF8 "$@" 2>&1; }
 fail() { echo "FAILED: $*"; exit 1; }
 
+# Firebird 6 runs no legacy call (CSTRING fails at prepare, any other crashes the
+# 6.0 snapshot), but it keeps legacy declarations and their dependents, under names
+# it now claims ("LTRIM" is a built-in there, "QUARTER" a Firebird 5 keyword) as a
+# restored database has them. Nothing calls a legacy function here: the move's
+# own calls are of the UDR forms.
+fb6=$work/fb6.fdb
+rm -f "$fb6"
+isql > /dev/null <<SQL || fail "create a database"
+CREATE DATABASE '$fb6' USER 'SYSDBA' DEFAULT CHARACTER SET UTF8;
+SQL
+major=$(echo "SET LIST ON; SELECT rdb\$get_context('SYSTEM', 'ENGINE_VERSION') AS v FROM rdb\$database;" | isql "$fb6" | awk '$1 == "V" {print $2}')
+if [ "${major%%.*}" -ge 6 ]; then
+  isql -b "$fb6" > "$work/setup.log" <<'SQL' || { cat "$work/setup.log"; fail "set up the Firebird 6 database"; }
+DECLARE EXTERNAL FUNCTION "LTRIM" CSTRING(60) CHARACTER SET ISO8859_1
+  RETURNS CSTRING(60) CHARACTER SET ISO8859_1 FREE_IT ENTRY_POINT 'ltrim' MODULE_NAME 'tavro_udf';
+DECLARE EXTERNAL FUNCTION "QUARTER" TIMESTAMP NULL RETURNS INTEGER FREE_IT ENTRY_POINT 'quarter' MODULE_NAME 'tavro_udf';
+DECLARE EXTERNAL FUNCTION dayofmonth TIMESTAMP RETURNS INTEGER FREE_IT ENTRY_POINT 'dayofmonth' MODULE_NAME 'tavro_udf';
+DECLARE EXTERNAL FUNCTION ib_strlen CSTRING(100) RETURNS INTEGER BY VALUE ENTRY_POINT 'IB_UDF_strlen' MODULE_NAME 'ib_udf';
+COMMIT;
+CREATE TABLE t (id INTEGER NOT NULL PRIMARY KEY, s VARCHAR(40) CHARACTER SET ISO8859_1, ts TIMESTAMP,
+  c COMPUTED BY ("LTRIM"(s)), d COMPUTED BY (dayofmonth(ts)), q COMPUTED BY ("QUARTER"(ts)));
+CREATE INDEX t_day ON t COMPUTED BY (dayofmonth(ts));
+CREATE VIEW v (id, l, q) AS SELECT id, "LTRIM"(s), "QUARTER"(ts) FROM t;
+COMMIT;
+SQL
+  rc=0
+  "$tool" --move-to legacy "$fb6" --apply > "$work/fb6.log" 2>&1 || rc=$?
+  [ $rc = 0 ] || fail "Firebird 6, nothing to move back: exit $rc: $(cat "$work/fb6.log")"
+  "$tool" --move-to udr "$fb6" > "$work/fb6.sql" 2>&1 || fail "Firebird 6 dry run: $(cat "$work/fb6.sql")"
+  for want in '^CREATE OR ALTER FUNCTION "PUBLIC"."LTRIM" \($' '^CREATE OR ALTER FUNCTION "PUBLIC"."QUARTER" \($' \
+              '^-- NULL change: DAYOFMONTH: .*: computed column T\.D, index T_DAY$' '^-- stays legacy, module ib_udf: IB_STRLEN \(CSTRING\)$' \
+              '^-- Firebird 6 has no CSTRING' '^ALTER INDEX "PUBLIC"."T_DAY" INACTIVE'; do
+    grep -Eq "$want" "$work/fb6.sql" || fail "Firebird 6 dry run does not give $want: $(cat "$work/fb6.sql")"
+  done
+  # Made on Firebird 6 over a legacy function, a computed column and a view column
+  # have the type CSTRING, which the engine then cannot read; the move makes them
+  # again over the UDR form.
+  cstrings() {
+    echo "SET LIST ON; SELECT CAST(LIST(TRIM(rf.RDB\$RELATION_NAME) || '.' || TRIM(rf.RDB\$FIELD_NAME), ' ') AS VARCHAR(200)) AS n
+      FROM RDB\$RELATION_FIELDS rf JOIN RDB\$FIELDS f ON f.RDB\$FIELD_NAME = rf.RDB\$FIELD_SOURCE
+      AND f.RDB\$SCHEMA_NAME = rf.RDB\$FIELD_SOURCE_SCHEMA_NAME WHERE f.RDB\$FIELD_TYPE = 40;" | isql "$fb6" | awk '$1 == "N" {$1 = ""; print}'
+  }
+  [ "$(cstrings)" = " T.C V.L" ] || fail "Firebird 6: columns typed CSTRING before the move: '$(cstrings)'"
+  "$tool" --move-to udr "$fb6" --apply > "$work/fb6.log" 2>&1 || fail "Firebird 6 move: $(cat "$work/fb6.log")"
+  [ "$(cstrings)" = " <null>" ] || fail "Firebird 6: columns typed CSTRING after the move: '$(cstrings)'"
+  for want in 'CSTRING was .*: computed column T.C$' 'CSTRING was .*: view V$'; do
+    grep -q -- "$want" "$work/fb6.log" || fail "Firebird 6: not said: $want: $(cat "$work/fb6.log")"
+  done
+  got=$(isql "$fb6" <<'SQL'
+SET LIST ON;
+INSERT INTO t (id, s, ts) VALUES (1, '   ab', TIMESTAMP '2020-08-05 10:00:00');
+INSERT INTO t (id, s, ts) VALUES (2, NULL, NULL);
+SELECT id, c, d, q FROM t ORDER BY id;
+SELECT l, q AS vq FROM v WHERE id = 1;
+SELECT "LTRIM"('  x') AS lx, "QUARTER"(TIMESTAMP '2020-11-01 00:00:00') AS qx FROM rdb$database;
+SET PLAN ON;
+SELECT id FROM t WHERE dayofmonth(ts) = 5;
+SQL
+)
+  for want in '^C  *ab$' '^D  *5$' '^Q  *3$' '^L  *ab$' '^VQ  *3$' '^LX  *x$' '^QX  *4$' 'INDEX \("PUBLIC"."T_DAY"\)'; do
+    grep -Eq "$want" <<< "$got" || fail "Firebird 6 after the move: no $want in: $got"
+  done
+  # The historic dayofmonth without NULL: NULL now gives NULL.
+  [ "$(awk '$1 == "ID" {id = $2} $1 == "D" && id == 2 {print $2}' <<< "$got")" = "<null>" ] || fail "dayofmonth(NULL): $got"
+  # Legacy on Firebird 6 is refused before anything changes.
+  rc=0
+  "$tool" --move-to legacy "$fb6" --apply > "$work/fb6.log" 2>&1 || rc=$?
+  [ $rc = 1 ] || fail "--move-to legacy on Firebird 6: exit $rc: $(cat "$work/fb6.log")"
+  grep -q "cannot run legacy declarations" "$work/fb6.log" || fail "--move-to legacy on Firebird 6: $(cat "$work/fb6.log")"
+  [ "$(grep -vc 'left untouched' "$work/fb6.log")" = 1 ] || fail "--move-to legacy on Firebird 6: not one line: $(cat "$work/fb6.log")"
+  echo "DROP DATABASE;" | isql "$fb6" > /dev/null || true
+  echo "Firebird $major: moved legacy declarations under names the engine claims (\"LTRIM\", \"QUARTER\") to UDR in schema PUBLIC; legacy refused"
+  exit 0
+fi
+echo "DROP DATABASE;" | isql "$fb6" > /dev/null || true
+
 isql > /dev/null <<SQL || fail "create the database"
 CREATE DATABASE '$db' USER 'SYSDBA' DEFAULT CHARACTER SET UTF8;
 SQL
@@ -321,6 +397,29 @@ grep -q "^-- nothing to move in $db; nothing changed$" "$work/again.log" || fail
 restored_probe=$(probe "$restored")
 [ "$restored_probe" = "$before" ] || { diff <(echo "$before") <(echo "$restored_probe") || true; fail "the restored database differs"; }
 [ "$(texts "$restored")" = "$texts_before" ] || fail "lengths after the restore: $(texts "$restored")"
+# Restored where the UDR module was missing. Firebird 3 stops at the index on
+# dayofmonth ("Exiting before completion"), leaving the tables and rows without
+# the functions, views, procedures or triggers: the tool has nothing to move and
+# says that the restore must be run again. Firebird 5 restores the rest and
+# leaves the index inactive: the tool, with the module in place, has nothing to
+# move and activates it.
+nomod=$work/restored-without-module.fdb
+rm -f "$nomod"
+if FIREBIRD=$no_udr FIREBIRD_LOCK=$no_udr/lock "$GBAK" -c -user SYSDBA "$backup" "$nomod" > "$work/gbak.log" 2>&1; then
+  fail "a restore without the UDR module did not fail: $(cat "$work/gbak.log")"
+fi
+[ "$(inactive "$nomod")" = T_DAY ] || fail "inactive after a restore without the module: '$(inactive "$nomod")'"
+"$tool" --move-to udr "$nomod" --apply > "$work/nomod.log" 2>&1 || fail "after a restore without the module: $(cat "$work/nomod.log")"
+grep -q '^-- nothing to move$' "$work/nomod.log" || fail "not said that nothing moves: $(cat "$work/nomod.log")"
+if grep -q "Exiting before completion" "$work/gbak.log"; then
+  grep -q '^-- index T_DAY is inactive and calls a function of ours that the database does not declare' "$work/nomod.log" \
+    || fail "the stopped restore not reported: $(cat "$work/nomod.log")"
+  [ "$(inactive "$nomod")" = T_DAY ] || fail "the tool changed the stopped restore: '$(inactive "$nomod")'"
+else
+  grep -q '^-- activated index T_DAY$' "$work/nomod.log" || fail "T_DAY not activated: $(cat "$work/nomod.log")"
+  [ -z "$(inactive "$nomod")" ] || fail "inactive after the tool: $(inactive "$nomod")"
+fi
+echo "DROP DATABASE;" | isql "$nomod" > /dev/null || true
 
 if without_udf --move-to legacy "$restored" --apply > "$work/no-udf.log" 2>&1; then fail "moved back without UdfAccess"; fi
 grep -q "nothing changed" "$work/no-udf.log" || fail "no UdfAccess: $(cat "$work/no-udf.log")"
