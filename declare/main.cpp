@@ -2,6 +2,9 @@
 // standard output, from the same .def rows as the libraries, and moves the
 // declarations of an existing database between the legacy and the UDR form.
 // tavro-declare --help lists the options; the exit statuses are in tool.h.
+#include <cstring>
+
+#include "engine.h"
 #include "move.h"
 #include "options.h"
 #include "scripts.h"
@@ -9,6 +12,9 @@
 
 int main(int argc, char** argv) {
     using namespace tavro::declare;
+    // Before the options are read: reading them blanks a given password in argv.
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--move-to") == 0) use_named_engine(argv);
     load();
     if (check()) return status_refused;
     const Options o = parse(argc, argv);
