@@ -42,7 +42,7 @@ const Spec specs[] = {
     {"--password", "PASSWORD", 1, Group::move, "the password; better given in ISC_PASSWORD"},
     {"--role", "ROLE", 1, Group::move, "the role to log in with, e.g. RDB$ADMIN"},
     {"--examples", "[NAME|PATTERN[,...]]", -1, Group::other,
-     "each function's examples, one a line, EXPR => RESULT as the engine case files write them (NULL for SQL "
+     "each function's examples, one a line, EXPR => RESULT as the engine case files write them (<null> for SQL "
      "NULL); all functions by default"},
     {"--help", "", 0, Group::other, "this text"},
 };

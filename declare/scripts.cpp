@@ -191,7 +191,13 @@ int write_examples(const Options& o) {
     chosen.only = o.example_names;
     std::string out;
     for (const Selected& s : select(chosen, fb2_build, "--examples"))
-        for (const std::string& x : s.e->examples) out += x + "\n";
+        for (const std::string& x : s.e->examples) {
+            // SQL NULL as isql shows it; the case files write NULL, and take either.
+            const std::string null_result = " => NULL";
+            const bool is_null = x.size() >= null_result.size() &&
+                                 x.compare(x.size() - null_result.size(), null_result.size(), null_result) == 0;
+            out += (is_null ? x.substr(0, x.size() - 4) + "<null>" : x) + "\n";
+        }
     std::cout << out;
     std::cout.flush();
     return std::cout ? status_done : status_refused;

@@ -163,10 +163,12 @@ if [ "$flavour" = fb2 ]; then
 fi
 
 # --examples prints the rows' examples, one a line, as the engine case file the
-# generator writes from the same rows (examples.cases) holds them, in its order;
-# a name or pattern picks functions as --only does.
+# generator writes from the same rows (examples.cases) holds them, in its order,
+# with a NULL result as isql shows it (<null>); a name or pattern picks functions
+# as --only does.
 if [ -f "$sql/examples.cases" ]; then
-  want=$(sed '/^# What the reference/,$d' "$sql/examples.cases" | grep -v '^#' | grep .)
+  want=$(sed '/^# What the reference/,$d' "$sql/examples.cases" | grep -v '^#' | grep . | sed 's/ => NULL$/ => <null>/')
+  grep -q ' => <null>$' <<< "$want" || fail "no example with a NULL result"
   [ "$(wc -l <<< "$want")" -gt 500 ] || fail "examples.cases holds $(wc -l <<< "$want") examples"
 else
   want=""  # rows without examples

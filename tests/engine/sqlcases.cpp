@@ -9,6 +9,7 @@
 // Case file lines:
 //   expr => expected          SELECT expr FROM RDB$DATABASE (or expr itself when it
 //                             is a SELECT or WITH), all rows and columns compared
+//                             (a whole result NULL may also be written <null>)
 //   ! statement               executed and committed (DDL, DML)
 //   @database-charset CS      default character set of the fresh database (NONE)
 //   @connection-charset CS    character set of the connection (UTF8)
@@ -755,6 +756,8 @@ int main(int argc, char** argv) {
         udr_expect.clear();
         engine_expect.clear();
         engine_udr_expect.clear();
+        // SQL NULL as isql shows it, as tavro-declare --examples prints it.
+        if (expected == "<null>") expected = "NULL";
         if (!expr.empty() && expr[0] == '$') {
             std::string got = shell_output(trim(expr.substr(1)));
             if (got == expected) {
