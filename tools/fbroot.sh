@@ -10,10 +10,22 @@
 # engine-version and engine-key in the root say which engine it is.
 #   tools/fbroot.sh [-e <key|version>] <root-dir> <udf-dir>[;<udf-dir>...] [<udr-dir>]
 #   tools/fbroot.sh --list      the engines' versions, newest first
+#   tools/fbroot.sh --copy <root-dir> <new-root-dir>
 # Without -e the newest engine is taken.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
+# --copy <root> <new-root>: a copy of a root to change (its firebird.conf, its
+# module path), without the lock files, which its engines create and remove
+# meanwhile (a copy of them failed on a file that vanished, or shares their state).
+if [ "${1:-}" = "--copy" ]; then
+  src=${2:?--copy needs a root} dst=${3:?--copy needs a new root}
+  mkdir -p "$dst/lock"
+  for e in "$src"/*; do
+    [ "$e" = "$src/lock" ] || cp -a "$e" "$dst/"
+  done
+  exit 0
+fi
 if [ "${1:-}" = "--list" ]; then
   bash "$here/engines.sh" | cut -d' ' -f2
   exit 0

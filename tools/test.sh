@@ -39,7 +39,12 @@ if [ "$i386" = yes ] || [ "$trixie" = yes ]; then
   command -v debootstrap > /dev/null || DEBIAN_FRONTEND=noninteractive apt-get install -y -qq debootstrap > /dev/null
   for stage in i386 trixie; do
     [ "${!stage}" = yes ] || continue
-    bash "tools/test-$stage.sh" --prepare $(chroot_dir "$stage") > "build-$stage-prepare.log" 2>&1 &
+    # Its status goes into a file: by the time it is waited for, thousands of build
+    # processes later, its pid may have been reused and bash has forgotten it
+    # ("wait: pid N is not a child of this shell").
+    rm -f "build-$stage-prepare.status"
+    { bash "tools/test-$stage.sh" --prepare $(chroot_dir "$stage") > "build-$stage-prepare.log" 2>&1
+      echo $? > "build-$stage-prepare.status"; } &
     prepare_pid[$stage]=$!
   done
 fi
@@ -102,7 +107,12 @@ fi
 chroot_stage() {  # chroot_stage <i386|trixie> <title>
   local stage=$1
   echo "== $stage: $2 ($((SECONDS - start))s)"
-  if [ -n "${prepare_pid[$stage]:-}" ] && ! wait "${prepare_pid[$stage]}"; then
+  if [ -n "${prepare_pid[$stage]:-}" ]; then
+    wait "${prepare_pid[$stage]}" 2> /dev/null || true
+    # Forgotten by bash, it may still run: its status file says when it is done.
+    while [ ! -s "build-$stage-prepare.status" ] && kill -0 "${prepare_pid[$stage]}" 2> /dev/null; do sleep 2; done
+  fi
+  if [ -n "${prepare_pid[$stage]:-}" ] && [ "$(cat "build-$stage-prepare.status" 2> /dev/null)" != 0 ]; then
     tail -20 "build-$stage-prepare.log"
     echo "== $stage: preparing the chroot FAILED"
   fi

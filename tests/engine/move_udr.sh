@@ -303,15 +303,8 @@ no_udr=$work/root-without-udr no_udf=$work/root-without-udf
 rm -rf "$no_udr" "$no_udf" "$work/empty"
 # Copies without the lock files, which the other tests' engines in this root
 # create and remove meanwhile.
-copy_root() {
-  mkdir -p "$2/lock"
-  local e
-  for e in "$1"/*; do
-    [ "$e" = "$1/lock" ] || cp -a "$e" "$2/"
-  done
-}
-copy_root "$FIREBIRD" "$no_udr"
-copy_root "$FIREBIRD" "$no_udf"
+bash "$(dirname "$0")/../../tools/fbroot.sh" --copy "$FIREBIRD" "$no_udr"
+bash "$(dirname "$0")/../../tools/fbroot.sh" --copy "$FIREBIRD" "$no_udf"
 mkdir -p "$work/empty"
 sed -i -E "s|^([[:space:]]*path[[:space:]]*=).*|\1 $work/empty|" "$no_udr/plugins.conf"
 sed -i -E "s|^[[:space:]]*UdfAccess.*|UdfAccess = None|" "$no_udf/firebird.conf"

@@ -14,9 +14,7 @@ rm -rf "$work"
 mkdir -p "$work"
 work=$(cd "$work" && pwd)
 root=$work/root
-cp -a "$src" "$root"
-rm -rf "$root/lock"
-mkdir "$root/lock"
+bash "$(dirname "$0")/../../tools/fbroot.sh" --copy "$src" "$root"
 # MaxParallelWorkers caps every attachment; ParallelWorkers is each one's default.
 echo "MaxParallelWorkers = 4" >> "$root/firebird.conf"
 . "$(dirname "$0")/../../tools/rootenv.sh" "$root"
