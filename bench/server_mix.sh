@@ -11,9 +11,10 @@
 #                                                   as Firebird's installer does (5.0.4, ...)
 # The server (package firebird3.0-server) runs from a private root on a private
 # port, never the system service; each configuration gets a fresh server.
-# Environment: LENGTHS (UDR text lengths, default "255 1024 8191 32765"; "default"
-# is the build's own tavro_udr.sql), MODES (default "Super Classic"), CONNECTIONS
-# (32), SECONDS_RUN (8 a run), ROWS (rows of the table, 200), PORT (3071), FLOOR (1; 0
+# Environment: LENGTHS (UDR text lengths, default "255 1024 8191 longest": every
+# text at n characters or less, or at the longest; "default" is the build's own
+# tavro_udr.sql), MODES (default "Super Classic"), CONNECTIONS
+# (32), SECONDS_RUN (8 a run), ROWS (rows of the table, 200), PORT (3071: the first of 50 ports, one a server start), FLOOR (1; 0
 # leaves the floor out), CPUS (the cores server and client may use, default 0-7:
 # the machine is shared).
 set -euo pipefail
@@ -25,7 +26,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 src=$(cd "$here/.." && pwd)
 build=$(cd "${1:?usage: server_mix.sh <build-dir> [<engine-tree>]}" && pwd)
 tree=${2:+$(cd "$2" && pwd)}
-lengths=${LENGTHS:-255 1024 8191 32765}
+lengths=${LENGTHS:-255 1024 8191 longest}
 modes=${MODES:-Super Classic}
 connections=${CONNECTIONS:-32} seconds=${SECONDS_RUN:-8} rows=${ROWS:-200} port=${PORT:-3071}
 floor=${FLOOR:-1}
@@ -98,9 +99,13 @@ SQL
 }
 make_db legacy "$build/sql/tavro_udf.sql" "$build/sql/tavro_file.sql"
 for n in $lengths; do
-  if [ "$n" = default ]; then cp "$build/sql/tavro_udr.sql" "$work/db/udr-$n.sql"
-  else "$tool" --form udr --text-length "$n" > "$work/db/udr-$n.sql"
-  fi
+  case $n in
+    default) cp "$build/sql/tavro_udr.sql" "$work/db/udr-$n.sql" ;;
+    # Every text at the longest its form and character set allow (older tools: their default).
+    longest) "$tool" --form udr --longest > "$work/db/udr-$n.sql" 2> /dev/null \
+               || cp "$build/sql/tavro_udr.sql" "$work/db/udr-$n.sql" ;;
+    *) "$tool" --form udr --text-length "$n" > "$work/db/udr-$n.sql" ;;
+  esac
   make_db "udr-$n" "$work/db/udr-$n.sql"
   configs+=("udr-$n")
   if [ "$floor" = 1 ]; then
@@ -112,11 +117,20 @@ done
 version=$(echo "SELECT rdb\$get_context('SYSTEM', 'ENGINE_VERSION') FROM rdb\$database;" \
   | isql "$work/db/legacy.fdb" | awk 'NF {v = $1} END {print v}')
 
-# RssAnon in MB of a process and its children.
+# The server's processes: the listener and, in Classic, one a connection (reparented
+# away from the listener), told apart from every other process by this run's root.
+server_pids() {
+  local p
+  for p in /proc/[0-9]*; do
+    [ "$(cat "$p/comm" 2> /dev/null)" = firebird ] || continue
+    tr '\0' '\n' < "$p/environ" 2> /dev/null | grep -qx "FIREBIRD=$root" && echo "${p#/proc/}"
+  done
+  return 0
+}
+# RssAnon in MB, summed over the given processes.
 rss() {
-  local pids total=0 kb p
-  pids="$1 $({ ps -o pid= --ppid "$1" 2>/dev/null || true; } | tr '\n' ' ')"
-  for p in $pids; do
+  local total=0 kb p
+  for p in "$@"; do
     kb=$(awk '/^RssAnon:/ {print $2}' "/proc/$p/status" 2>/dev/null || echo 0)
     total=$((total + ${kb:-0}))
   done
@@ -124,26 +138,30 @@ rss() {
 }
 
 started=
-stop_server() {  # the listener and, in Classic, whatever it forked
-  local p pids
+stop_server() {
+  local p
   [ -n "$started" ] || return 0
-  pids="$started $({ ps -o pid= --ppid "$started" 2>/dev/null || true; } | tr '\n' ' ')"
-  for p in $pids; do kill "$p" 2> /dev/null || true; done
+  for p in $(server_pids); do kill "$p" 2> /dev/null || true; done
   for _ in $(seq 100); do
-    kill -0 "$started" 2> /dev/null || break
+    [ -z "$(server_pids)" ] && break
     sleep 0.1
   done
+  for p in $(server_pids); do kill -9 "$p" 2> /dev/null || true; done
   started=
 }
 trap stop_server EXIT
-start_server() {  # start_server <mode>
+starts=0
+start_server() {  # start_server <mode>: a fresh port each time, no wait for the last one's
+  serverport=$((port + starts % 50))
+  starts=$((starts + 1))
   sed -i -E '/^(ServerMode|RemoteServicePort|RemoteBindAddress) /d' "$root/firebird.conf"
-  printf 'ServerMode = %s\nRemoteServicePort = %s\nRemoteBindAddress = 127.0.0.1\n' "$1" "$port" >> "$root/firebird.conf"
-  if ss -Hltn "sport = :$port" | grep -q .; then echo "server_mix: port $port is taken (PORT=...)" >&2; exit 1; fi
-  "$server" -p "$port" > "$work/server.log" 2>&1 &
+  printf 'ServerMode = %s\nRemoteServicePort = %s\nRemoteBindAddress = 127.0.0.1\n' "$1" "$serverport" >> "$root/firebird.conf"
+  if ss -Hltn "sport = :$serverport" | grep -q .; then echo "server_mix: port $serverport is taken (PORT=...)" >&2; exit 1; fi
+  # Its standard input must be no socket: a Classic server would take it for inetd's.
+  "$server" -p "$serverport" < /dev/null > "$work/server.log" 2>&1 &
   # The listener is found by its port.
-  for _ in $(seq 100); do
-    started=$(ss -Hltnp "sport = :$port" | sed -n -E 's/.*pid=([0-9]+).*/\1/p' | head -1)
+  for _ in $(seq 300); do
+    started=$(ss -Hltnp "sport = :$serverport" | sed -n -E 's/.*pid=([0-9]+).*/\1/p' | head -1)
     [ -n "$started" ] && return 0
     sleep 0.1
   done
@@ -158,7 +176,7 @@ run_one() {  # run_one <mode> <config>: calls/s, MB attached, MB after into $wor
     pid=$!
   else
     start_server "$1"
-    dsn=127.0.0.1/$port:$dsn
+    dsn=127.0.0.1/$serverport:$dsn
     "$work/mix_client" "$dsn" "$connections" "$seconds" "$rows" "$here/server_mix.sql" "$hold" > "$work/client.out" &
     pid=$!
   fi
@@ -166,14 +184,14 @@ run_one() {  # run_one <mode> <config>: calls/s, MB attached, MB after into $wor
     kill -0 "$pid" 2> /dev/null || { wait "$pid" || true; echo "server_mix: the client failed on $2 ($1)" >&2; exit 1; }
     sleep 0.1
   done
-  if [ "$1" = embedded ]; then attached=$(rss "$pid"); else attached=$(rss "$started"); fi
+  if [ "$1" = embedded ]; then attached=$(rss "$pid"); else attached=$(rss $(server_pids)); fi
   # Where it lies, for a closer look: the mappings of the (listening) process.
   cp "/proc/${started:-$pid}/smaps" "$work/smaps-$1-$2" 2> /dev/null || true
   : > "$hold.go"
   wait "$pid" || { echo "server_mix: the client failed on $2 ($1)" >&2; exit 1; }
   got=$(awk '{print $2}' "$work/client.out")
   if [ "$1" = embedded ]; then after=-
-  else sleep 1; after=$(rss "$started"); stop_server
+  else sleep 1; after=$(rss $(server_pids)); stop_server
   fi
   printf '%s %s %s\n' "$got" "$attached" "$after" > "$work/result"
 }
