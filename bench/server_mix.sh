@@ -139,14 +139,17 @@ rss() {
 
 started=
 stop_server() {
-  local p
+  local p pids alive
   [ -n "$started" ] || return 0
-  for p in $(server_pids); do kill "$p" 2> /dev/null || true; done
+  pids=$(server_pids)
+  for p in $pids; do kill "$p" 2> /dev/null || true; done
   for _ in $(seq 100); do
-    [ -z "$(server_pids)" ] && break
+    alive=
+    for p in $pids; do kill -0 "$p" 2> /dev/null && alive=1; done
+    [ -z "$alive" ] && break
     sleep 0.1
   done
-  for p in $(server_pids); do kill -9 "$p" 2> /dev/null || true; done
+  for p in $pids; do kill -9 "$p" 2> /dev/null || true; done
   started=
 }
 trap stop_server EXIT
