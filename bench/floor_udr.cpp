@@ -30,7 +30,7 @@ class FloorFactory : public Firebird::IUdrFunctionFactoryImpl<FloorFactory, Thro
 public:
     explicit FloorFactory(const char* name) {
         Firebird::Udr::FactoryRegistration::schedule<Firebird::IUdrFunctionFactory>(name, this,
-                                                                                   &Firebird::Udr::regFunctions);
+                                                                                    &Firebird::Udr::regFunctions);
     }
     void dispose() override {}
     void setup(ThrowStatusWrapper*, IExternalContext*, IRoutineMetadata*, Firebird::IMetadataBuilder*,

@@ -137,7 +137,8 @@ void run(int connections) {
 
 int main(int argc, char** argv) {
     if (argc < 6) {
-        std::fprintf(stderr, "usage: mix_client <dsn> <connections> <seconds> <rows> <statements-file> [<hold-file>]\n");
+        std::fprintf(stderr,
+                     "usage: mix_client <dsn> <connections> <seconds> <rows> <statements-file> [<hold-file>]\n");
         return 2;
     }
     dsn = argv[1];

@@ -22,8 +22,8 @@ namespace {
 constexpr int default_text_length = 8191;
 
 // Text builders, whose results are long by purpose (a padding, a repetition).
-const std::set<std::string> text_builders = {"space",     "strofchar", "strrepeat",  "padleft",
-                                             "padright",  "padcenter", "r_padleft",  "r_padright"};
+const std::set<std::string> text_builders = {"space",    "strofchar", "strrepeat", "padleft",
+                                             "padright", "padcenter", "r_padleft", "r_padright"};
 
 // Blob and file functions move whole texts between blobs, files and SQL: a text
 // cut shorter than the longest would make them useless for what they are for.

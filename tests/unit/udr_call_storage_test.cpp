@@ -31,7 +31,7 @@ TEST(UdrCallStorage, AResultBlockGivenBackServesTheNextCall) {
         EXPECT_EQ(thread_storage().spare_block, a);
         EXPECT_EQ(take_block(result_block_bytes), a);
         EXPECT_EQ(thread_storage().spare_block, nullptr);  // lent out once only
-        void* b = take_block(result_block_bytes);         // a second one at once: a fresh block
+        void* b = take_block(result_block_bytes);          // a second one at once: a fresh block
         EXPECT_NE(b, a);
         give_back(a);
         give_back(b);  // the spare is taken: freed
