@@ -11,12 +11,14 @@
 #                                                   as Firebird's installer does (5.0.4, ...)
 # The server (package firebird3.0-server) runs from a private root on a private
 # port, never the system service; each configuration gets a fresh server.
-# Environment: LENGTHS (UDR text lengths, default "255 1024 8191 longest": every
-# text at n characters or less, or at the longest; "default" is the build's own
-# tavro_udr.sql), MODES (default "Super Classic"), CONNECTIONS
-# (32), SECONDS_RUN (8 a run), ROWS (rows of the table, 200), PORT (3071: the first of 50 ports, one a server start), FLOOR (1; 0
-# leaves the floor out), CPUS (the cores server and client may use, default 0-7:
-# the machine is shared).
+# Environment: LENGTHS (the UDR scripts, default "255 1024 8191 longest default": every
+# text at n characters or less, every text at the longest, and the build's own
+# tavro_udr.sql), MODES (default "Super Classic"), CONNECTIONS (32), SECONDS_RUN (8 a
+# run), ROWS (rows of the table, 200), PORT (3071, the first of 50 ports: one a
+# server start), FLOOR (1; 0 leaves the floor out), CPUS (the cores server and
+# client may use, default 0-7: the machine is shared).
+# The whole script is one function, read before it runs: editing the file during a
+# run cannot change the run.
 set -euo pipefail
 main() {
 if [ -z "${SERVER_MIX_PINNED:-}" ] && command -v taskset > /dev/null; then
@@ -26,7 +28,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 src=$(cd "$here/.." && pwd)
 build=$(cd "${1:?usage: server_mix.sh <build-dir> [<engine-tree>]}" && pwd)
 tree=${2:+$(cd "$2" && pwd)}
-lengths=${LENGTHS:-255 1024 8191 longest}
+lengths=${LENGTHS:-255 1024 8191 longest default}
 modes=${MODES:-Super Classic}
 connections=${CONNECTIONS:-32} seconds=${SECONDS_RUN:-8} rows=${ROWS:-200} port=${PORT:-3071}
 floor=${FLOOR:-1}
