@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "rows.h"
+#include "udr_form.h"
 
 namespace {
 
@@ -98,6 +99,19 @@ std::string md_escape(std::string s) {
     return r;
 }
 
+// The lengths tavro_udr.sql declares the texts at, arguments in order, then the
+// result after an arrow (the legacy form's are the signature's).
+std::string udr_texts(const Entry& e) {
+    std::string s;
+    const std::size_t shown = e.kind == Kind::blob ? e.args.size() - 1 : e.args.size();
+    for (std::size_t i = 0; i < shown; ++i)
+        if (e.arg_info[i].text)
+            s += (s.empty() ? "" : ", ") + std::to_string(tavro::declare::udr_default_length(e, static_cast<int>(i)));
+    if (e.kind != Kind::blob && e.result_info.text)
+        s += (s.empty() ? "→ " : " → ") + std::to_string(tavro::declare::udr_default_length(e, -1));
+    return s;
+}
+
 #include "gen_engine_notes.inc"
 
 std::string reference() {
@@ -120,6 +134,10 @@ std::string reference() {
          "The engine tests run every example, in both forms, on every engine they test.\n";
     s += "- `CSTRING` arguments and results without a character set take the connection's bytes as they are "
          "(declare the database with a single-byte character set, or `NONE`, for the text families).\n";
+    s += "- The signature and result are the legacy declaration's (`tavro_udf.sql`, `tavro_file.sql`). *UDR texts* "
+         "are the lengths `tavro_udr.sql` declares each text at, in characters, as `VARCHAR` of the same character "
+         "set: the arguments in order, the result after the arrow. A longer text fails the statement there; "
+         "`tavro-declare --longest` declares the legacy lengths (within `VARCHAR(32765)`).\n";
     s += "- A `CHAR` value reaches a `CSTRING` argument padded with blanks to its declared length: `roman2arabic` "
          "of a `CHAR(5)` column holding `XIV` sees `XIV  ` and gives -1, and an operator read from a `CHAR(3)` column "
          "makes `aif` choose its else-text. Pass a `VARCHAR`, or `TRIM(...)` the column.\n";
@@ -145,11 +163,11 @@ std::string reference() {
             for (const Entry& e : entries)
                 if (e.lib == lib && e.family == f.id) (e.kind == Kind::worker ? any_worker : any_fn) = true;
             if (any_fn) {
-                s += "| SQL function | result | what it computes | examples |\n|---|---|---|---|\n";
+                s += "| SQL function | result | UDR texts | what it computes | examples |\n|---|---|---|---|---|\n";
                 for (const Entry& e : entries)
                     if (e.lib == lib && e.family == f.id && e.kind != Kind::worker)
-                        s += "| `" + md_escape(signature(e)) + "` | " + result_text(e) + " | " + md_escape(e.doc) +
-                             " | " + md_escape(examples_cell(e)) + " |\n";
+                        s += "| `" + md_escape(signature(e)) + "` | " + result_text(e) + " | " + udr_texts(e) + " | " +
+                             md_escape(e.doc) + " | " + md_escape(examples_cell(e)) + " |\n";
                 s += "\n";
             }
             if (any_worker) {

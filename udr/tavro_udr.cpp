@@ -10,14 +10,18 @@
 
 #include <cstdlib>
 
+#include "tavro_udf.h"
+
 FB_UDR_IMPLEMENT_ENTRY_POINT
 
-// Result blocks of the entry points are freed by the adapter, not by the engine.
+static_assert(tavro::udr::result_block_bytes == tavro::result_block_size);
+
+// Result blocks of the entry points are released by the adapter, not by the engine.
 // Inside the engine, libib_util's allocator hands out blocks of the engine's own
 // pool that only its legacy UDF caller can free, so this library carries its own:
-// a plain malloc block that the adapter frees with free(). Hidden, so it binds
-// only this library's calls.
-extern "C" void* ib_util_malloc(long size) { return size < 0 ? nullptr : std::malloc(static_cast<std::size_t>(size)); }
+// a plain malloc block (the calling thread's spare one when it has it) that the
+// adapter gives back to the thread. Hidden, so it binds only this library's calls.
+extern "C" void* ib_util_malloc(long size) { return tavro::udr::take_block(size); }
 
 namespace tavro::udr {
 
@@ -42,6 +46,11 @@ void raise_truncation(IStatus* status, unsigned expected, unsigned actual) {
     raise(status, vector);
 }
 
+void raise_no_memory(IStatus* status) {
+    const ISC_STATUS vector[] = {isc_arg_gds, isc_virmemexh, isc_arg_end};
+    raise(status, vector);
+}
+
 void raise_declaration(IStatus* status, const char* name, const char* what) {
     static const char text[] = "tavro_udr: the declaration does not match the library's function";
     const ISC_STATUS vector[] = {isc_arg_gds,    isc_random,
@@ -59,6 +68,12 @@ unsigned utf8_length(const char* s, unsigned n) {
     for (unsigned i = 0; i < n; ++i)
         if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) ++chars;
     return chars;
+}
+
+unsigned utf8_prefix(const char* s, unsigned n, unsigned chars) {
+    for (unsigned i = 0; i < n; ++i)
+        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80 && chars-- == 0) return i;
+    return n;
 }
 
 bool BlobRecord::failed(CheckStatusWrapper& st) {

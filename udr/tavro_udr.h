@@ -10,15 +10,19 @@
 //   (entry points may write into their arguments; the engine's message stays
 //   untouched);
 // - text arrives as VARCHAR and is handed over NUL-terminated in a writable buffer
-//   of its declared byte length plus one;
+//   of its actual length plus one, from the call's storage (call_storage.h): no
+//   function instance keeps a buffer of its declared length;
 // - blobs are wrapped in a BLOBCALLBACK record whose callbacks go to the UDR blob
 //   interface; a NULL blob is an all-zero record, as the legacy engine passes it;
-// - a result block is copied into the output message and freed (a text returned
-//   by value is copied and not freed: it is no block); a blob result is
+// - a result block is copied into the output message and handed back to the
+//   thread's storage, which keeps one for the next call (a text returned by value
+//   is copied and not freed: it is no block); a blob result is
 //   created before the call, handed over as the last argument and becomes the
 //   function's return value (SQL NULL when the function clears its handle);
 // - what the legacy engine refuses, the adapter refuses with the same message: a
-//   NaN or infinite double, a text longer than its declared length;
+//   NaN or infinite double, a text longer than its declared length; but where the
+//   legacy form cuts a text at the longest it can return (32767 bytes), a result
+//   declared at the longest a VARCHAR can be (32765 bytes) is cut there too;
 // - on an engine with session time zones (Firebird 4 and later), a TIMESTAMP that
 //   the entry point gives in the server process's zone is given in the session's
 //   zone instead (see UtcTwin).
@@ -47,8 +51,8 @@ typedef struct {
 #include <tuple>
 #include <type_traits>
 #include <utility>
-#include <vector>
 
+#include "call_storage.h"
 #include "tavro_sql.h"
 
 // Entry points whose TIMESTAMP result is an instant broken down in the server
@@ -149,11 +153,18 @@ constexpr unsigned charset_utf8 = 4;
 [[noreturn]] void raise_double(IStatus* status, const char* name, double v);
 // "string right truncation, expected length n, actual m".
 [[noreturn]] void raise_truncation(IStatus* status, unsigned expected, unsigned actual);
+// "Unable to allocate memory from operating system".
+[[noreturn]] void raise_no_memory(IStatus* status);
+
+// The longest VARCHAR in bytes, and so the longest text a UDR function returns.
+constexpr unsigned longest_varchar = 32765;
 // A declaration whose types do not match the entry point's.
 [[noreturn]] void raise_declaration(IStatus* status, const char* name, const char* what);
 
 // Characters of a UTF-8 text: the bytes that do not continue a sequence.
 unsigned utf8_length(const char* s, unsigned n);
+// Bytes of the first `chars` characters of a UTF-8 text of n bytes.
+unsigned utf8_prefix(const char* s, unsigned n, unsigned chars);
 
 // The attachment and transaction of a call, fetched only when a blob needs them.
 class CallContext {
@@ -227,7 +238,8 @@ template <class T, class = void>
 struct Argument {
     typename T::value value{};
     typename T::arg ptr = nullptr;
-    void load(CallContext&, const unsigned char* in, const Field& f, char*) {
+    static std::size_t text_bytes(const unsigned char*, const Field&) { return 0; }
+    void load(CallContext&, const unsigned char* in, const Field& f, TextArena&) {
         if (*reinterpret_cast<const ISC_SHORT*>(in + f.null_offset)) return;
         std::memcpy(&value, in + f.offset, sizeof value);
         ptr = &value;
@@ -238,13 +250,22 @@ struct Argument {
 template <class T>
 struct Argument<T, std::enable_if_t<T::is_text>> {
     char* ptr = nullptr;
-    // buffer: this argument's share of the function's text storage, f.length + 1 bytes.
-    void load(CallContext&, const unsigned char* in, const Field& f, char* buffer) {
-        if (*reinterpret_cast<const ISC_SHORT*>(in + f.null_offset)) return;
+    // The text's bytes as the message holds them, never more than the field's length.
+    static unsigned length(const unsigned char* in, const Field& f) {
         ISC_USHORT n;
         std::memcpy(&n, in + f.offset, sizeof n);
-        if (n > f.length) n = static_cast<ISC_USHORT>(f.length);
-        std::memcpy(buffer, in + f.offset + sizeof n, n);
+        return n > f.length ? f.length : n;
+    }
+    // What load takes from the call's storage: the text and its NUL.
+    static std::size_t text_bytes(const unsigned char* in, const Field& f) {
+        if (*reinterpret_cast<const ISC_SHORT*>(in + f.null_offset)) return 0;
+        return length(in, f) + 1;
+    }
+    void load(CallContext&, const unsigned char* in, const Field& f, TextArena& texts) {
+        if (*reinterpret_cast<const ISC_SHORT*>(in + f.null_offset)) return;
+        const unsigned n = length(in, f);
+        char* buffer = texts.take(n + 1);
+        std::memcpy(buffer, in + f.offset + sizeof(ISC_USHORT), n);
         buffer[n] = '\0';
         ptr = buffer;
     }
@@ -255,7 +276,8 @@ template <class T>
 struct Argument<T, std::enable_if_t<T::is_blob>> {
     std::unique_ptr<BlobRecord> blob;
     BLOBCALLBACK ptr = nullptr;
-    void load(CallContext& call, const unsigned char* in, const Field& f, char*) {
+    static std::size_t text_bytes(const unsigned char*, const Field&) { return 0; }
+    void load(CallContext& call, const unsigned char* in, const Field& f, TextArena&) {
         blob = std::make_unique<BlobRecord>(call.context());
         if (!*reinterpret_cast<const ISC_SHORT*>(in + f.null_offset)) {
             ISC_QUAD id;
@@ -273,8 +295,8 @@ struct Argument<T, std::enable_if_t<T::is_blob>> {
     void after(CallContext& call) { blob->check(call.status()); }
 };
 
-// The adapter of one entry point. One instance serves one attachment, whose
-// requests run one at a time, so the text storage can live in the instance.
+// The adapter of one entry point. One instance serves one attachment; it holds the
+// layout of its messages only, and each call's storage is the call's own.
 template <class Decl, auto Fn, Kind K>
 class Function;
 
@@ -297,12 +319,6 @@ public:
         read_fields(status, in.get(), std::make_index_sequence<message_args>{});
         result_ = field(status, out.get(), 0, message_type<R>());
         if constexpr (has_utc_twin<Fn>) zone_result(status, context, out.get());
-        std::size_t total = 0;
-        for (unsigned i = 0; i < message_args; ++i) {
-            text_at_[i] = total;
-            if (is_text_[i]) total += args_[i].length + 1;
-        }
-        text_.resize(total ? total : 1);
     }
 
     // The result message of an entry point with a UTC twin, on an engine with time
@@ -328,8 +344,11 @@ public:
 
     void execute(ThrowStatusWrapper* status, IExternalContext* context, void* in, void* out) override {
         CallContext call(status, context);
+        const auto* message = static_cast<const unsigned char*>(in);
+        TextArena texts(text_bytes(message, std::make_index_sequence<message_args>{}));
+        if (!texts.ok()) raise_no_memory(status);
         std::tuple<Argument<A>...> a;
-        load(call, static_cast<const unsigned char*>(in), a, std::make_index_sequence<message_args>{});
+        load(call, message, a, texts, std::make_index_sequence<message_args>{});
         if constexpr (K == Kind::blob) std::get<entry_args - 1>(a).prepare_result(call);
         invoke(call, static_cast<unsigned char*>(out), a, std::make_index_sequence<entry_args>{});
     }
@@ -377,15 +396,18 @@ private:
     template <std::size_t... I>
     void read_fields([[maybe_unused]] ThrowStatusWrapper* status, [[maybe_unused]] IMessageMetadata* in,
                      std::index_sequence<I...>) {
-        ((args_[I] = field(status, in, I, message_type<std::tuple_element_t<I, Tags>>()),
-          is_text_[I] = std::tuple_element_t<I, Tags>::is_text),
-         ...);
+        ((args_[I] = field(status, in, I, message_type<std::tuple_element_t<I, Tags>>())), ...);
+    }
+
+    template <std::size_t... I>
+    std::size_t text_bytes([[maybe_unused]] const unsigned char* in, std::index_sequence<I...>) const {
+        return (std::size_t{0} + ... + Argument<std::tuple_element_t<I, Tags>>::text_bytes(in, args_[I]));
     }
 
     template <class Tuple, std::size_t... I>
     void load([[maybe_unused]] CallContext& call, [[maybe_unused]] const unsigned char* in, [[maybe_unused]] Tuple& a,
-              std::index_sequence<I...>) {
-        (std::get<I>(a).load(call, in, args_[I], text_.data() + text_at_[I]), ...);
+              [[maybe_unused]] TextArena& texts, std::index_sequence<I...>) {
+        (std::get<I>(a).load(call, in, args_[I], texts), ...);
     }
 
     void set_null(unsigned char* out, bool null) {
@@ -413,8 +435,8 @@ private:
             if constexpr (has_utc_twin<Fn>)
                 r = zoned_ ? UtcTwin<Fn>::fn(std::get<I>(a).ptr...) : Fn(std::get<I>(a).ptr...);
             else r = Fn(std::get<I>(a).ptr...);
-            // The block is freed whatever happens after the call.
-            std::unique_ptr<void, void (*)(void*)> block(static_cast<void*>(r), std::free);
+            // The block goes back whatever happens after the call.
+            std::unique_ptr<void, void (*)(void*)> block(static_cast<void*>(r), give_back);
             (std::get<I>(a).after(call), ...);
             if (!r) return set_null(out, true);
 #ifdef SQL_TIMESTAMP_TZ
@@ -434,12 +456,20 @@ private:
         if constexpr (R::is_text) {
             const char* s = v;
             std::size_t n = strnlen(s, 32767);
+            // The legacy form cuts a text at the longest it can return; so does this
+            // one, where the declaration is the longest: a shorter one still fails.
+            if (n > result_.length && result_.length == longest_varchar) n = longest_varchar;
             const bool utf8 = result_.charset == charset_utf8;
             const unsigned chars = utf8 ? utf8_length(s, static_cast<unsigned>(n)) : static_cast<unsigned>(n);
             // The declared length in characters: the field holds 4 bytes for each in UTF8.
             const unsigned limit = utf8 ? result_.length / 4 : result_.length;
-            if (n > result_.length || chars > limit)
-                raise_truncation(status, limit, chars);
+            if (n > result_.length || chars > limit) {
+                // As the engine assigns a text to a shorter one: trailing blanks may go.
+                const std::size_t keep = utf8 ? utf8_prefix(s, static_cast<unsigned>(n), limit) : result_.length;
+                for (std::size_t i = keep; i < n; ++i)
+                    if (s[i] != ' ') raise_truncation(status, limit, chars);
+                n = keep;
+            }
             ISC_USHORT len = static_cast<ISC_USHORT>(n);
             std::memcpy(out + result_.offset, &len, sizeof len);
             std::memcpy(out + result_.offset + sizeof len, s, n);
@@ -453,10 +483,7 @@ private:
 
     std::string name_;
     Field args_[message_args ? message_args : 1];
-    bool is_text_[message_args ? message_args : 1] = {};
-    std::size_t text_at_[message_args ? message_args : 1] = {};
     Field result_;
-    std::vector<char> text_;
     bool zoned_ = false;  // the result goes out as TIMESTAMP WITH TIME ZONE in UTC
     ISC_USHORT utc_zone_ = 0;
 };
