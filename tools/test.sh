@@ -124,7 +124,7 @@ else
   echo "== i386: skipped (needs root on x86; TAVRO_I386=0 turns it off)"
 fi
 if [ "$trixie" = yes ]; then
-  chroot_stage trixie "Debian 13 chroot, Firebird 4.0 and 3.0"
+  chroot_stage trixie "Debian 13 chroot, its Firebird 4.0 and 3.0 and the trees"
 else
   echo "== trixie: skipped (needs root on amd64; TAVRO_TRIXIE=0 turns it off)"
 fi
