@@ -6,20 +6,25 @@
 # query gives what it gave on the old server, row by row, apart from the announced
 # NULL changes of the declarations without NULL, the grants and declared lengths
 # are kept, every index is active and the plans use the indexes on expressions.
-#   upgrade_day.sh <old-root> <new-root> <work-dir> <tavro-declare> move-first|restore-first
+#   upgrade_day.sh <old-root> <new-root> <work-dir> <tavro-declare> move-first|restore-first|restore-offline
 # move-first:    move on the old server (Firebird 3 or later), back up, restore;
 #                the restore itself activates every index.
 # restore-first: back up on the old server (any, Firebird 2.5 included), restore on
 #                the new one (gbak fails at the indexes and leaves the database
 #                offline), bring it online, move; the tool activates the indexes.
 #                On Firebird 6 the restore runs with -i (indexes left inactive): its
-#                snapshot's engine must not evaluate a legacy function at all.
+#                snapshot's engine crashes evaluating an index over a legacy function.
+# restore-offline: as restore-first, but moved while the failed restore keeps the
+#                database in single-user maintenance (no application gets in before
+#                the move), and brought online after it (Firebird 3 to 5).
 # Each root is one engine's (tools/fbroot.sh); isql, gbak, gfix and the tool run
 # with that root's client library.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 old_root=$1 new_root=$2 work=$3 tool=$4 path=$5
-case "$path" in move-first | restore-first) ;; *) echo "upgrade_day: path move-first or restore-first, not '$path'" >&2; exit 2 ;; esac
+case "$path" in move-first | restore-first | restore-offline) ;;
+  *) echo "upgrade_day: path move-first, restore-first or restore-offline, not '$path'" >&2; exit 2 ;;
+esac
 mkdir -p "$work"
 work=$(cd "$work" && pwd)
 fail() { echo "FAILED: $*"; exit 1; }
@@ -51,6 +56,9 @@ old_major=$(major_of "$old_root") new_major=$(major_of "$server")
 [ "$new_major" -ge "$old_major" ] || fail "the new engine ($new_major) is older than the old one ($old_major)"
 if [ "$path" = move-first ] && [ "$old_major" -lt 3 ]; then
   fail "Firebird $old_major cannot run UDR: it takes the restore-first path"
+fi
+if [ "$path" = restore-offline ] && [ "$new_major" -ge 6 ]; then
+  fail "on Firebird $new_major the restore runs with -i and leaves nothing offline: restore-first"
 fi
 
 db=$work/app.fdb backup=$work/app.fbk new_db=$work/app-new.fdb
@@ -221,6 +229,14 @@ SET TERM ;^
 COMMIT;
 SQL
 }
+# 0 online, 2 single-user maintenance.
+shutdown_mode() {
+  sql "$1" <<< "SET LIST ON; SELECT MON\$SHUTDOWN_MODE AS r FROM MON\$DATABASE;" | awk '$1 == "R" {print $2}'
+}
+# The version of the engine that runs the database.
+version_in() {
+  sql "$1" <<< "SET LIST ON; SELECT rdb\$get_context('SYSTEM', 'ENGINE_VERSION') AS r FROM rdb\$database;" | awk '$1 == "R" {print $2}'
+}
 # "name engine" of each function not the system's.
 udr_forms() {
   sql "$1" <<'SQL' | awk '$1 == "R" {print $2, $3}'
@@ -290,8 +306,11 @@ else
     for i in ITEMS_DAY ITEMS_UPNAME; do
       [ "$(on "$server" indexes "$new_db" | awk -v i=$i '$1 == i {print $2}')" != 0 ] || fail "$i active after a failed restore"
     done
-    timed "gfix -online" on "$server" gfix_online "$new_db" > "$work/online.log" 2>&1 \
-      || fail "gfix -online: $(cat "$work/online.log")"
+    [ "$(on "$server" shutdown_mode "$new_db")" = 2 ] || fail "not in single-user maintenance after the restore"
+    if [ "$path" = restore-first ]; then
+      timed "gfix -online" on "$server" gfix_online "$new_db" > "$work/online.log" 2>&1 \
+        || fail "gfix -online: $(cat "$work/online.log")"
+    fi
   else
     [ "$rc" = 0 ] || fail "restore -i: $(cat "$work/restore.log")"
   fi
@@ -304,6 +323,12 @@ else
     done
     timed "activate the other indexes" on "$server" activate_all "$new_db" > "$work/activate.log" || fail "activate: $(cat "$work/activate.log")"
   fi
+  if [ "$path" = restore-offline ]; then
+    [ "$(on "$server" shutdown_mode "$new_db")" = 2 ] || fail "the move brought the database online"
+    timed "gfix -online" on "$server" gfix_online "$new_db" > "$work/online.log" 2>&1 \
+      || fail "gfix -online: $(cat "$work/online.log")"
+  fi
+  [ "$(on "$server" shutdown_mode "$new_db")" = 0 ] || fail "the database is not online"
 fi
 
 on "$server" check_engine "$new_db"
@@ -311,10 +336,23 @@ for f in TAVRO_UPPER DAYOFMONTH ADDDAY PADLEFT SUBSTR; do
   [ "$(on "$server" udr_forms "$new_db" | awk -v f=$f '$1 == f {print $2}')" = UDR ] \
     || fail "$f is not UDR: $(on "$server" udr_forms "$new_db")"
 done
-# The move announced which declarations lacked NULL.
-for f in DAYOFMONTH PADLEFT; do
-  grep -Eq "(^|[^A-Z_])$f([^A-Z_]|\$).*NULL" "$work/move.log" || fail "the NULL change of $f not announced: $(cat "$work/move.log")"
+# The move announced which declarations lacked NULL, with the dependents whose
+# results change (those of row 0 below).
+for fd in DAYOFMONTH:ITEMS.MADE_DAY DAYOFMONTH:ITEM_CODES PADLEFT:ITEMS.LABEL PADLEFT:ITEM_CODES; do
+  f=${fd%%:*} d=${fd#*:}
+  grep -Eq "(^|[^A-Z_])$f([^A-Z_]|\$).*NULL.*(^|[^A-Z_])$d([^A-Z_]|\$)" "$work/move.log" \
+    || fail "the NULL change of $f for $d not announced: $(cat "$work/move.log")"
 done
+if [ "$path" != move-first ]; then
+  # The tool named each index it activated.
+  for i in ITEMS_DAY ITEMS_UPNAME; do
+    grep -Eiq "activ.*(^|[^A-Z_])$i([^A-Z_]|\$)" "$work/move.log" || fail "the move does not name $i as activated: $(cat "$work/move.log")"
+  done
+else
+  # Moved before the backup, the restored database needs nothing from the tool.
+  on "$server" move "$work/again.log" "$new_db" || fail "the tool on the restored database: $(cat "$work/again.log")"
+  grep -qi 'nothing to move' "$work/again.log" || fail "the restored database had something to move: $(cat "$work/again.log")"
+fi
 indexes_after=$(on "$server" indexes "$new_db")
 [ "$indexes_after" = "$indexes_before" ] || fail "indexes after the upgrade: $indexes_after (before: $indexes_before)"
 awk '$2 != 0 {exit 1}' <<< "$indexes_after" || fail "inactive indexes: $indexes_after"
@@ -331,6 +369,7 @@ echo "$after" > "$work/after.txt"
 as_app() { sql -user APP_USER "$new_db" <<< "SET LIST ON; SELECT up AS r FROM item_list WHERE id = 77;"; }
 grep -q '^R  *GRÖßE 77' <<< "$(on "$server" as_app)" || fail "app_user reads the view: $(on "$server" as_app)"
 
-echo "Firebird $(cat "$old_root/engine-version") to $(cat "$server/engine-version"), $path:" $(tr '\n' ';' < "$work/times.txt")
+echo "Firebird $(on "$old_root" version_in "$db") to $(on "$server" version_in "$new_db"), $path, 1,501 rows:" \
+  "$(sed -z 's/\n\(.\)/; \1/g' "$work/times.txt")"
 rm -f "$db" "$backup" "$new_db"
 rm -rf "$server"
