@@ -365,9 +365,12 @@ echo "$after" > "$work/after.txt"
 [ "$(on "$server" grants "$new_db")" = "$grants_before" ] || fail "grants: $(on "$server" grants "$new_db") (before: $grants_before)"
 [ "$(on "$server" udr_texts "$new_db")" = "$texts_before" ] \
   || fail "lengths or sets: $(on "$server" udr_texts "$new_db") (before: $texts_before)"
-# The second user reads the view as before.
-as_app() { sql -user APP_USER "$new_db" <<< "SET LIST ON; SELECT up AS r FROM item_list WHERE id = 77;"; }
-grep -q '^R  *GRÖßE 77' <<< "$(on "$server" as_app)" || fail "app_user reads the view: $(on "$server" as_app)"
+# The second user reads the view and calls the function granted (from 2.5, whose
+# functions had no rights, the restore grants EXECUTE to PUBLIC).
+as_app() {
+  sql -user APP_USER "$new_db" <<< "SET LIST ON; SELECT up || '/' || tavro_upper('abc') AS r FROM item_list WHERE id = 77;"
+}
+grep -q '^R  *GRÖßE 77/ABC$' <<< "$(on "$server" as_app)" || fail "app_user reads the view: $(on "$server" as_app)"
 
 echo "Firebird $(on "$old_root" version_in "$db") to $(on "$server" version_in "$new_db"), $path, 1,501 rows:" \
   "$(sed -z 's/\n\(.\)/; \1/g' "$work/times.txt")"
