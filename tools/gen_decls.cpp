@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "tavro_tokens.h"
+#include "rows.h"
 
 namespace {
 
-#include "decl_rows.inc"
+using namespace tavro::rows;
 
 std::string signature(const Entry& e) {
     std::string s = sql_name(e) + "(";

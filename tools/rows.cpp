@@ -1,40 +1,19 @@
-// The functions as the families' .def rows describe them, read by the compiler
-// into a table: shared by the generator (tavro_gen) and the declaration tool
-// (tavro-declare), each of which includes this inside its anonymous namespace.
-//
-// Needs <set>, <string>, <vector>, <iostream> and tavro_tokens.h before it, and
-// udf_defs.inc and file_defs.inc (written by the build) on the include path.
+// The .def rows read by the compiler into the table of rows.h: each row's C++
+// types (tavro_tokens.h) are described once here, at load().
+#include "rows.h"
+
+#include <iostream>
+
+#include "tavro_tokens.h"
+
+namespace tavro::rows {
 
 using tavro::sql::Charset;
 
-enum class Kind { free_it, by_value, blob, worker };
-
-struct Family {
-    std::string lib, id, title;
-    bool fb2_only;
-};
-
-// A type as a declaration prints it; texts keep their length apart so that a
-// declaration can be written at another length.
-struct TypeInfo {
-    std::string name, charset;  // charset empty: the database's default
-    bool text = false;
-    int length = 0;
-};
-
-struct Entry {
-    std::string lib, family, name, result;
-    std::vector<std::string> args;  // SQL types as declared, without the NULL keyword
-    std::vector<bool> blob_args;
-    Kind kind;
-    std::string doc;
-    bool text_result = false;
-    std::vector<TypeInfo> arg_info;
-    TypeInfo result_info;
-};
-
 std::vector<Family> families;
 std::vector<Entry> entries;
+
+namespace {
 
 template <class T>
 std::string sql_type() {
@@ -57,14 +36,6 @@ TypeInfo type_info() {
     return t;
 }
 
-// The type at a declared length of n characters (0: the row's own).
-[[maybe_unused]] std::string type_text(const TypeInfo& t, int n = 0) {
-    if (!t.text) return t.name;
-    std::string s = t.name + "(" + std::to_string(n ? n : t.length) + ")";
-    if (!t.charset.empty()) s += " CHARACTER SET " + t.charset;
-    return s;
-}
-
 template <class Decl>
 struct Describe;
 template <class R, class... A>
@@ -85,13 +56,22 @@ void family(const std::string& lib, const char* id, const char* title, bool fb2_
 
 template <class Decl>
 void fn(const std::string& lib, const char* name, Kind kind, const char* doc) {
-    Entry e{lib, families.back().id, name, "", {}, {}, kind, doc, false, {}, {}};
+    Entry e{lib, families.back().id, name, "", {}, {}, kind, doc, false, {}, {}, {}, {}};
     Describe<Decl>::into(e);
     entries.push_back(std::move(e));
 }
 
-void worker(const std::string& lib, const char* name, const char* doc) {
-    entries.push_back({lib, families.back().id, name, "", {}, {}, Kind::worker, doc, false, {}, {}});
+[[maybe_unused]] void worker(const std::string& lib, const char* name, const char* doc) {
+    entries.push_back({lib, families.back().id, name, "", {}, {}, Kind::worker, doc, false, {}, {}, {}, {}});
+}
+
+}  // namespace
+
+std::string type_text(const TypeInfo& t, int n) {
+    if (!t.text) return t.name;
+    std::string s = t.name + "(" + std::to_string(n ? n : t.length) + ")";
+    if (!t.charset.empty()) s += " CHARACTER SET " + t.charset;
+    return s;
 }
 
 #define TAVRO_FAMILY(id, title, fb2_only) family(lib, #id, title, fb2_only);
@@ -170,3 +150,5 @@ int check() {
     }
     return errors;
 }
+
+}  // namespace tavro::rows

@@ -1,32 +1,17 @@
-// tavro-declare: writes the declaration (or drop) script a DBA asks for on
-// standard output, from the same .def rows as the libraries, and moves the
-// declarations of an existing database between the legacy and the UDR form.
-//
-//   tavro-declare [--form legacy|udr] [--only NAME|PATTERN[,...]] [--family FAMILY[,...]]
-//                 [--text-length N] [--length NAME=N ...] [--drop]
-//   tavro-declare --move-to udr|legacy DATABASE [--user U] [--password P] [--module NAME[,...]] [--apply]
-//
-// Exit status 0 on success, 2 on bad input (one line on standard error), 1 when
-// the database refuses what was asked.
+// The scripts tavro-declare writes on standard output: legacy (one per library,
+// as the engine loads each from its own module) or UDR, or the drop scripts.
+#include "scripts.h"
+
 #include <fnmatch.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
 #include <iostream>
-#include <map>
-#include <optional>
 #include <set>
-#include <sstream>
-#include <string>
-#include <vector>
 
-#include "tavro_tokens.h"
+#include "udr_form.h"
 
+namespace tavro::declare {
 namespace {
-
-#include "decl_rows.inc"
-#include "gen_udr.inc"
 
 // The legacy declaration, its texts at n characters (0: the row's lengths).
 std::string declaration(const Entry& e, int n = 0) {
@@ -49,143 +34,12 @@ std::string declaration(const Entry& e, int n = 0) {
     return s;
 }
 
-#ifdef TAVRO_DECLARE_FB15
-constexpr bool fb2_build = false;
-#else
-constexpr bool fb2_build = true;
-#endif
-
-// The longest text each form can declare: CSTRING(32767), VARCHAR(32765); UTF8
-// stops at 8191 characters in both.
-constexpr int legacy_max_text = 32767;
-constexpr int utf8_max_text = 8191;
-
-[[noreturn]] void bad_input(const std::string& what) {
-    std::cerr << "tavro-declare: " << what << "\n";
-    std::exit(2);
-}
-
-std::vector<std::string> split_list(const std::string& s) {
-    std::vector<std::string> r;
-    std::string item;
-    std::istringstream in(s);
-    while (std::getline(in, item, ','))
-        if (!item.empty()) r.push_back(item);
-    return r;
-}
-
-std::string lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
-// A length in characters: digits only, 1 or more.
-int parse_length(const std::string& opt, const std::string& s) {
-    if (s.empty() || s.size() > 6 || s.find_first_not_of("0123456789") != std::string::npos || std::stoi(s) < 1)
-        bad_input(opt + ": '" + s + "' is not a length (a number of characters, 1 or more)");
-    return std::stoi(s);
-}
-
-struct Options {
-    std::string form = "udr";
-    std::vector<std::string> only, family;
-    int text_length = 0;
-    std::map<std::string, int> length;  // lower-case SQL name -> characters
-    bool drop = false;
-    // --move-to
-    std::string move_to, database, user, password, modules;
-    bool password_given = false, apply = false;
-    // What the header of a non-default script repeats (never the password).
-    std::string shown;
-};
-
-Options parse(int argc, char** argv) {
-    Options o;
-    bool form_given = false, decl_option = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        auto value = [&]() -> std::string {
-            if (i + 1 >= argc) bad_input(a + " needs a value");
-            return argv[++i];
-        };
-        if (a == "--form") {
-            o.form = value();
-            if (o.form != "legacy" && o.form != "udr") bad_input("--form: '" + o.form + "' is neither legacy nor udr");
-            form_given = true;
-        } else if (a == "--only") {
-            for (auto& n : split_list(value())) o.only.push_back(n);
-            decl_option = true;
-        } else if (a == "--family") {
-            for (auto& n : split_list(value())) o.family.push_back(n);
-            decl_option = true;
-        } else if (a == "--text-length") {
-            o.text_length = parse_length(a, value());
-            decl_option = true;
-        } else if (a == "--length") {
-            const std::string v = value();
-            const std::size_t eq = v.find('=');
-            if (eq == std::string::npos || eq == 0) bad_input("--length: '" + v + "' is not NAME=N");
-            o.length[lower(v.substr(0, eq))] = parse_length(a, v.substr(eq + 1));
-            decl_option = true;
-        } else if (a == "--drop") {
-            o.drop = true;
-            decl_option = true;
-        } else if (a == "--move-to") {
-            o.move_to = value();
-            if (o.move_to != "udr" && o.move_to != "legacy")
-                bad_input("--move-to: '" + o.move_to + "' is neither udr nor legacy");
-            o.database = value();
-            if (o.database.empty()) bad_input("--move-to: no database given");
-        } else if (a == "--user") {
-            o.user = value();
-        } else if (a == "--password") {
-            o.password = value();
-            o.password_given = true;
-            // Others can read a command line through /proc; blank it at once.
-            std::memset(argv[i], 'x', std::strlen(argv[i]));
-        } else if (a == "--module") {
-            o.modules = value();
-        } else if (a == "--apply") {
-            o.apply = true;
-        } else if (a == "--help" || a == "-h") {
-            std::cout
-                << "usage: tavro-declare [--form legacy|udr] [--only NAME|PATTERN[,...]] [--family FAMILY[,...]]\n"
-                   "                     [--text-length N] [--length NAME=N ...] [--drop]\n"
-                   "       tavro-declare --move-to udr|legacy DATABASE [--user U] [--password P]\n"
-                   "                     [--module NAME[,...]] [--apply]\n"
-                   "The password is best given in ISC_PASSWORD (and the user in ISC_USER).\n";
-            std::exit(0);
-        } else {
-            bad_input("unknown option '" + a + "' (see --help)");
-        }
-        if (a != "--password" && a != "--move-to" && a != "--user" && a != "--module" && a != "--apply") {
-            o.shown += " " + a;
-            if (a != "--drop") o.shown += std::string(" ") + argv[i];
-        }
-    }
-    // The connection's parameter block holds at most 255 bytes of each.
-    if (o.user.size() > 255 || o.password.size() > 255) bad_input("--user or --password: longer than 255 bytes");
-    if (!o.move_to.empty()) {
-        if (decl_option || form_given) bad_input("--move-to takes only --user, --password, --module and --apply");
-    } else if (!o.user.empty() || o.password_given || !o.modules.empty() || o.apply) {
-        bad_input("--user, --password, --module and --apply belong to --move-to");
-    }
-    return o;
-}
-
 // The functions a script declares, in the rows' order, each with the length of
 // its texts (0: the row's own).
 struct Selected {
     const Entry* e;
     int length;
 };
-
-bool has_text(const Entry& e) {
-    if (e.result_info.text) return true;
-    for (const TypeInfo& t : e.arg_info)
-        if (t.text) return true;
-    return false;
-}
 
 // The functions a form can declare in this build.
 std::vector<const Entry*> declarable(bool udr) {
@@ -195,7 +49,8 @@ std::vector<const Entry*> declarable(bool udr) {
     return pool;
 }
 
-std::vector<Selected> select(const Options& o, bool udr) {
+// label: the option the patterns came from, for messages.
+std::vector<Selected> select(const Options& o, bool udr, const std::string& label = "--only") {
     const std::vector<const Entry*> pool = declarable(udr);
 
     std::set<const Entry*> chosen;
@@ -206,11 +61,11 @@ std::vector<Selected> select(const Options& o, bool udr) {
         if (any) continue;
         for (const Entry& e : entries)
             if (e.kind != Kind::worker && lower(pattern) == e.name && sql_name(e) != e.name)
-                bad_input("--only: no function " + pattern + "; its SQL name is " + sql_name(e));
+                bad_input(label + ": no function " + pattern + "; its SQL name is " + sql_name(e));
         for (const Entry& e : entries)
             if (e.kind != Kind::worker && fnmatch(pattern.c_str(), sql_name(e).c_str(), FNM_CASEFOLD) == 0)
-                bad_input("--only: " + pattern + " is not in the Firebird 1.5 client build");
-        bad_input("--only: no function matches '" + pattern + "'");
+                bad_input(label + ": " + pattern + " is not in the Firebird 1.5 client build");
+        bad_input(label + ": no function matches '" + pattern + "'");
     }
     for (const std::string& f : o.family) {
         // A library is always known, even one whose build has no function yet.
@@ -288,13 +143,15 @@ std::string udr_header(bool complete, const std::string& shown, bool drop) {
            " written by tavro-declare" + shown + " */\n\n";
 }
 
+}  // namespace
+
 int write_script(const Options& o) {
     const bool udr = o.form == "udr";
     if (udr && !fb2_build) bad_input("--form udr: the Firebird 1.5 client build has no UDR module");
     const std::vector<Selected> sel = select(o, udr);
     const std::vector<const Entry*> pool = declarable(udr);
-    // A script of every function at the rows' lengths is the one the build installs.
-    const bool own_lengths = o.text_length == 0 && o.length.empty();
+    // A script of every function at the lengths of the build is the one it installs.
+    const bool own_lengths = o.text_length == 0 && o.length.empty() && !o.longest;
     auto complete_for = [&](const std::string& lib) {
         auto in = [&](const Entry* e) { return lib.empty() || e->lib == lib; };
         return own_lengths && std::count_if(sel.begin(), sel.end(), [&](const Selected& s) { return in(s.e); }) ==
@@ -305,7 +162,8 @@ int write_script(const Options& o) {
     if (udr) {
         std::string body;
         for (const Selected& s : sel)
-            body += o.drop ? "DROP FUNCTION " + sql_name(*s.e) + ";\n" : udr_declaration(*s.e, s.length) + "\n";
+            body += o.drop ? "DROP FUNCTION " + sql_name(*s.e) + ";\n"
+                           : udr_declaration(*s.e, s.length, o.longest ? Lengths::longest : Lengths::defaults) + "\n";
         out = udr_header(complete, o.shown, o.drop) + body + "COMMIT;\n";
     } else {
         // One script per library, as the engine loads each from its own module.
@@ -324,17 +182,19 @@ int write_script(const Options& o) {
     }
     std::cout << out;
     std::cout.flush();
-    return std::cout ? 0 : 1;
+    return std::cout ? status_done : status_refused;
 }
 
-#include "declare_move.inc"
-
-}  // namespace
-
-int main(int argc, char** argv) {
-    load();
-    if (check()) return 1;
-    const Options o = parse(argc, argv);
-    if (!o.move_to.empty()) return move(o);
-    return write_script(o);
+int write_examples(const Options& o) {
+    // The functions are chosen as --only chooses them, from those this build declares.
+    Options chosen;
+    chosen.only = o.example_names;
+    std::string out;
+    for (const Selected& s : select(chosen, fb2_build, "--examples"))
+        for (const std::string& x : s.e->examples) out += x + "\n";
+    std::cout << out;
+    std::cout.flush();
+    return std::cout ? status_done : status_refused;
 }
+
+}  // namespace tavro::declare
