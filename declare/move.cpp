@@ -93,6 +93,15 @@ int move(const Options& o) {
     if (!db.start()) refused("cannot start a transaction in " + o.database + ": " + db.error());
     dialect1 = db.dialect() == 1;
     std::string error;
+    {
+        // Firebird 2.5 has no UDR (nor the catalogue columns read below): say what to do.
+        std::vector<Row> v;
+        if (db.query("SELECT rdb$get_context('SYSTEM', 'ENGINE_VERSION') FROM RDB$DATABASE", v) && !v.empty() &&
+            number(v[0][0], 3) < 3)
+            refused(o.database + " runs on Firebird " + text(v[0][0]) +
+                    ", which has no UDR: back it up with its gbak, restore the backup on Firebird 3 or later and "
+                    "move it there (README: Upgrade day)");
+    }
     Session session;
     if (!read_session(db, session, error)) refused("cannot read the session of " + o.database + ": " + error);
     schemas = session.engine_major >= 6;
