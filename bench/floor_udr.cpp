@@ -53,4 +53,6 @@ FB_UDR_IMPLEMENT_ENTRY_POINT
 #define TAVRO_FN_BYVALUE(name, result, args, doc) static FloorFactory floor_##name(#name);
 #define TAVRO_FN_BLOB(name, args, doc) static FloorFactory floor_##name(#name);
 #define TAVRO_WORKER(name, doc)
+#define TAVRO_PARAMS(...)
+#define TAVRO_EXAMPLE(name, example)
 #include "floor_rows.inc"

@@ -141,6 +141,8 @@ void register_sweep() {
 #include "tavro_tokens.h"
 #define TAVRO_FAMILY(id, title, fb2_only) fam = #id;
 #define TAVRO_WORKER(name, doc)
+#define TAVRO_PARAMS(name, ...)
+#define TAVRO_EXAMPLE(name, text)
 #define TAVRO_SWEEP(name, how, ...)                                                                 \
     for (auto [tag, ch] : {std::pair<const char*, Chooser*>{"short", &short_args}, {"text100", &text100}}) { \
         void* sym = dlsym(RTLD_DEFAULT, #name);                                                       \
@@ -158,6 +160,8 @@ void register_sweep() {
 #undef TAVRO_FN_BLOB
 #undef TAVRO_WORKER
 #undef TAVRO_FAMILY
+#undef TAVRO_PARAMS
+#undef TAVRO_EXAMPLE
 }
 
 // ---- targeted runs: looked up by name, skipped when absent ----------------------
