@@ -7,8 +7,9 @@
 # Reports calls per second and the server's anonymous memory (RssAnon, summed over
 # its processes) while the connections are attached and idle, and after they left.
 #   bench/server_mix.sh <build-dir>                 Debian's Firebird 3 server, Super and Classic
-#   bench/server_mix.sh <build-dir> <engine-tree>   the same client embedded in an engine laid out
-#                                                   as Firebird's installer does (5.0.4, ...)
+#   bench/server_mix.sh <build-dir> <engine>        the same client embedded in an engine that
+#                                                   tools/engines.sh finds: its key (fb4, fb5, ...)
+#                                                   or an installer's tree (5.0.4, ...)
 # The server (package firebird3.0-server) runs from a private root on a private
 # port, never the system service; each configuration gets a fresh server.
 # Environment: LENGTHS (the UDR scripts, default "255 1024 8191 longest default": every
@@ -26,8 +27,9 @@ if [ -z "${SERVER_MIX_PINNED:-}" ] && command -v taskset > /dev/null; then
 fi
 here=$(cd "$(dirname "$0")" && pwd)
 src=$(cd "$here/.." && pwd)
-build=$(cd "${1:?usage: server_mix.sh <build-dir> [<engine-tree>]}" && pwd)
-tree=${2:+$(cd "$2" && pwd)}
+build=$(cd "${1:?usage: server_mix.sh <build-dir> [<engine>]}" && pwd)
+engine=${2:-}
+tree=$engine
 lengths=${LENGTHS:-255 1024 8191 longest default}
 modes=${MODES:-Super Classic}
 connections=${CONNECTIONS:-32} seconds=${SECONDS_RUN:-8} rows=${ROWS:-200} port=${PORT:-3071}
@@ -53,13 +55,18 @@ g++ -O2 -std=c++17 -shared -fPIC -I"$work" -I"$(dirname "$fbinc")" -o "$work/udr
 cp "$build/lib/libtavro_udr.so" "$work/udr/"
 
 if [ -n "$tree" ]; then
-  # A copy of the tree: its firebird.conf gets UdfAccess, its UDR directory our modules.
+  # A private root of that engine (tools/fbroot.sh): UdfAccess for our libraries, our
+  # modules on its UDR path, its own client library.
   root=$work/engine
-  cp -a "$tree" "$root"
-  sed -i -E '/^[[:space:]]*UdfAccess/d' "$root/firebird.conf"
-  echo "UdfAccess = Restrict $build/lib" >> "$root/firebird.conf"
-  cp "$work"/udr/*.so "$root/plugins/udr/"
-  isql_bin=$root/bin/isql
+  key=$engine
+  if [ -d "$engine" ]; then
+    tree_dir=$(cd "$engine" && pwd -P)
+    export TAVRO_FIREBIRD=$tree_dir${TAVRO_FIREBIRD:+:$TAVRO_FIREBIRD}
+    key=$(bash "$src/tools/engines.sh" | awk -v d="$tree_dir" '$4 == d {print $1; exit}')
+    [ -n "$key" ] || { echo "server_mix: $engine is no Firebird tree" >&2; exit 1; }
+  fi
+  bash "$src/tools/fbroot.sh" -e "$key" "$root" "$build/lib" "$work/udr"
+  isql_bin=$root/bin/isql-fb
   export LD_LIBRARY_PATH=$root/lib${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}
 else
   root=$work/fbroot

@@ -16,7 +16,7 @@ SELECT COUNT(numinwords(d, 0, 'de')), COUNT(encryptmd5(s)), COUNT(intrandom(1, 1
 SELECT COUNT(tavro_upper(s)), COUNT(tavro_lower(s)), COUNT(propercase(s)), COUNT(keyup(s, 10)) FROM mix
 SELECT COUNT(padleft(s, '0', 50)), COUNT(padright(s, '.', 50)), COUNT(strrepeat(s, 2)), COUNT(tavro_left(s, 5)), COUNT(mid(s, 2, 3)), COUNT(stringlength(s)) FROM mix
 SELECT COUNT(soundex(s)), COUNT(substr(s, 'o')), COUNT(replacestring(s, 'o', '0', 1, 0)), COUNT(stripstring(s, 'o')), COUNT(digits(s)) FROM mix
-SELECT COUNT(ltrim(s)), COUNT(rtrim(s)), COUNT(tavro_replace(s, 'o', '0')), COUNT(tavro_reverse(s)), COUNT(rot13(s)) FROM mix
+SELECT COUNT(tavro_ltrim(s)), COUNT(tavro_rtrim(s)), COUNT(tavro_replace(s, 'o', '0')), COUNT(tavro_reverse(s)), COUNT(rot13(s)) FROM mix
 SELECT COUNT(telefonnr(s, 0)), COUNT(floattostr(d, '%.2f')), COUNT(inttostr(n, '%05d')) FROM mix
 SELECT COUNT(u_upper(u)), COUNT(u_lower(u)), COUNT(u_substr(u, 'ä')), COUNT(u_replacestring(u, 'ä', 'ae', 1, 0)) FROM mix
 SELECT COUNT(u_left(u, 3)), COUNT(u_padleft(u, '*', 50)), COUNT(uuid1rand()), COUNT(fileversion()) FROM mix

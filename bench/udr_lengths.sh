@@ -29,7 +29,7 @@ setup_db() {  # setup_db <db> <tavro-declare options...>
   local db=$1; shift
   rm -f "$db"
   echo "CREATE DATABASE '$db' USER 'SYSDBA';" | isql > /dev/null
-  "$tool" "$@" --only ltrim,addday,dayofmonth > "$db.sql"
+  "$tool" "$@" --only tavro_ltrim,addday,dayofmonth > "$db.sql"
   isql -i "$db.sql" "$db" > /dev/null
   isql "$db" > /dev/null <<'SQL'
 CREATE TABLE t (n INTEGER, ts TIMESTAMP, s VARCHAR(20));
@@ -67,8 +67,8 @@ version=$(echo "SELECT rdb\$get_context('SYSTEM', 'ENGINE_VERSION') FROM rdb\$da
 echo "Firebird $version; row source alone: $base s (1,000,000 rows); net seconds, best of three"
 printf '%-22s %8s %8s %14s\n' call legacy udr udr/legacy
 for n in $lengths; do
-  l=$(net "$(best "$work/legacy-$n.fdb" "ltrim(a.s)")")
-  u=$(net "$(best "$work/udr-$n.fdb" "ltrim(a.s)")")
+  l=$(net "$(best "$work/legacy-$n.fdb" "tavro_ltrim(a.s)")")
+  u=$(net "$(best "$work/udr-$n.fdb" "tavro_ltrim(a.s)")")
   printf '%-22s %8s %8s %14s\n' "ltrim, text $n" "$l" "$u" "$(ratio "$u" "$l")"
 done
 mid=1024

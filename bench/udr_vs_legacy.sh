@@ -4,9 +4,9 @@
 # Each query runs three times in one embedded engine; the best time counts.
 #   bench/udr_vs_legacy.sh <build-dir> [call...]
 # A call is a function name with a known argument shape (addday, dayofmonth,
-# ltrim, gformatd) or a whole expression over a.n INTEGER, a.ts TIMESTAMP and
+# tavro_ltrim, gformatd) or a whole expression over a.n INTEGER, a.ts TIMESTAMP and
 # a.s VARCHAR(20), e.g. 'dayofweek(a.ts)'. By default: addday, dayofmonth and
-# ltrim, each only if the build declares it.
+# tavro_ltrim, each only if the build declares it.
 set -euo pipefail
 build=$(cd "${1:?usage: udr_vs_legacy.sh <build-dir> [call...]}" && pwd)
 shift
@@ -19,7 +19,7 @@ shape() {
   case $1 in
     addday) echo "addday(a.ts, b.n)" ;;
     dayofmonth) echo "dayofmonth(a.ts)" ;;
-    ltrim) echo "ltrim(a.s)" ;;
+    tavro_ltrim) echo "tavro_ltrim(a.s)" ;;
     gformatd) echo "gformatd('dd.mm.yyyy', a.ts)" ;;
     *\(*) echo "$1" ;;
     *) echo "$1(a.n)" ;;
@@ -27,7 +27,7 @@ shape() {
 }
 calls=()
 if [ $# -eq 0 ]; then
-  for f in addday dayofmonth ltrim; do
+  for f in addday dayofmonth tavro_ltrim; do
     if declared "$f"; then calls+=("$(shape "$f")"); else echo "# $f: not in this build, left out"; fi
   done
 else
