@@ -12,7 +12,7 @@ namespace {
 
 enum class Group { script, move, other };
 
-struct Spec {
+struct OptionRow {
     const char* name;
     const char* value;  // how --help names its value(s); empty: none
     int values;         // how many arguments follow it; -1: one, if it is no option
@@ -21,7 +21,7 @@ struct Spec {
 };
 
 // Every option, in the order --help lists them.
-const Spec specs[] = {
+const OptionRow option_table[] = {
     {"--form", "legacy|udr", 1, Group::script, "the form to declare (default udr)"},
     {"--only", "NAME|PATTERN[,...]", 1, Group::script,
      "only these functions, by SQL name or shell pattern, any case (repeatable)"},
@@ -47,8 +47,8 @@ const Spec specs[] = {
     {"--help", "", 0, Group::other, "this text"},
 };
 
-const Spec* find(const std::string& a) {
-    for (const Spec& s : specs)
+const OptionRow* find(const std::string& a) {
+    for (const OptionRow& s : option_table)
         if (a == s.name) return &s;
     return nullptr;
 }
@@ -60,7 +60,7 @@ void help() {
     const char* titles[] = {"Script options:", "Move options:", "Other:"};
     for (Group g : {Group::script, Group::move, Group::other}) {
         text += std::string("\n") + titles[static_cast<int>(g)] + "\n";
-        for (const Spec& s : specs) {
+        for (const OptionRow& s : option_table) {
             if (s.group != g) continue;
             // The name and its values, then the help in a column, wrapped at 100.
             const std::size_t column = 30, width = 100;
@@ -95,18 +95,18 @@ Options parse(int argc, char** argv) {
     Options o;
     bool form_given = false, script_option = false, move_option = false, want_help = false;
     for (int i = 1; i < argc; ++i) {
-        const Spec* spec = find(argv[i] == std::string("-h") ? "--help" : argv[i]);
-        if (!spec) bad_input("unknown option '" + std::string(argv[i]) + "' (see --help)");
-        const std::string a = spec->name;
-        if (i + spec->values >= argc) bad_input(a + " needs a value");
+        const OptionRow* row = find(argv[i] == std::string("-h") ? "--help" : argv[i]);
+        if (!row) bad_input("unknown option '" + std::string(argv[i]) + "' (see --help)");
+        const std::string a = row->name;
+        if (i + row->values >= argc) bad_input(a + " needs a value");
         // An optional value is the next argument unless that is an option.
         const int values =
-            spec->values >= 0 ? spec->values : (i + 1 < argc && std::strncmp(argv[i + 1], "--", 2) != 0 ? 1 : 0);
+            row->values >= 0 ? row->values : (i + 1 < argc && std::strncmp(argv[i + 1], "--", 2) != 0 ? 1 : 0);
         const std::string v = values ? argv[i + 1] : "";
-        if (spec->group == Group::script) {
+        if (row->group == Group::script) {
             o.shown += " " + a + (values ? " " + v : "");
             if (a != "--form") script_option = true;
-        } else if (spec->group == Group::move && a != "--move-to") {
+        } else if (row->group == Group::move && a != "--move-to") {
             move_option = true;
         }
         if (a == "--form") {
