@@ -87,14 +87,12 @@ struct UtcTwin<&::uuid1comprtimestamp> {
 template <auto Fn>
 constexpr bool has_utc_twin = !std::is_same_v<decltype(UtcTwin<Fn>::fn), const std::nullptr_t>;
 
-#ifdef SQL_TIMESTAMP_TZ
 // Whether the engine knows time zones: Firebird 4 and later hand over message
 // metadata of interface version 4 or later (Firebird 3's is version 3), and the
 // client library must be able to encode a zoned timestamp.
 inline bool engine_has_time_zones(const Firebird::IMessageMetadata* m, const Firebird::IUtil* util) {
     return m->cloopVTable->version >= 4 && util->cloopVTable->version >= 4;
 }
-#endif
 
 using Firebird::CheckStatusWrapper;
 using Firebird::FbException;
@@ -328,7 +326,6 @@ public:
     static void setup_result([[maybe_unused]] ThrowStatusWrapper* status, [[maybe_unused]] IExternalContext* context,
                              [[maybe_unused]] IRoutineMetadata* metadata,
                              [[maybe_unused]] Firebird::IMetadataBuilder* out) {
-#ifdef SQL_TIMESTAMP_TZ
         if constexpr (has_utc_twin<Fn>) {
             auto release = [](IMessageMetadata* m) { m->release(); };
             std::unique_ptr<IMessageMetadata, decltype(release)> declared(metadata->getOutputMetadata(status), release);
@@ -336,7 +333,6 @@ public:
             if (declared->getCount(status) != 1 || (declared->getType(status, 0) & ~1u) != SQL_TIMESTAMP) return;
             zone_message(status, out);
         }
-#endif
     }
 
     void dispose() override { delete this; }
@@ -354,17 +350,14 @@ public:
     }
 
 private:
-#ifdef SQL_TIMESTAMP_TZ
     static void zone_message(ThrowStatusWrapper* status, Firebird::IMetadataBuilder* b) {
         b->setType(status, 0, SQL_TIMESTAMP_TZ);
         b->setLength(status, 0, sizeof(ISC_TIMESTAMP_TZ));
     }
-#endif
 
     // The layout setup_result gave the result message, and the zone of UTC.
     void zone_result([[maybe_unused]] ThrowStatusWrapper* status, [[maybe_unused]] IExternalContext* context,
                      [[maybe_unused]] IMessageMetadata* declared) {
-#ifdef SQL_TIMESTAMP_TZ
         Firebird::IUtil* util = context->getMaster()->getUtilInterface();
         if (!engine_has_time_zones(declared, util)) return;
         auto release_builder = [](Firebird::IMetadataBuilder* b) { b->release(); };
@@ -379,7 +372,6 @@ private:
         // form of stored values, so every engine reads it alike).
         utc_zone_ = 1439;
         zoned_ = true;
-#endif
     }
 
     Field field(ThrowStatusWrapper* status, IMessageMetadata* m, unsigned i, unsigned type) {
@@ -439,7 +431,6 @@ private:
             std::unique_ptr<void, void (*)(void*)> block(static_cast<void*>(r), give_back);
             (std::get<I>(a).after(call), ...);
             if (!r) return set_null(out, true);
-#ifdef SQL_TIMESTAMP_TZ
             if constexpr (has_utc_twin<Fn>) {
                 if (zoned_) {
                     const ISC_TIMESTAMP_TZ z{*r, utc_zone_};
@@ -447,7 +438,6 @@ private:
                     return set_null(out, false);
                 }
             }
-#endif
             store(call.status(), out, r);
         }
     }
