@@ -51,6 +51,8 @@ on() {
   )
 }
 sql() { "$FIREBIRD/bin/isql-fb" -q -ch UTF8 "$@" 2>&1; }
+# rows <database>: the values of the column R of the query on standard input, one a line.
+rows() { sql "$1" | awk '$1 == "R" {$1 = ""; print substr($0, 2)}'; }
 major_of() { local v; v=$(cat "$1/engine-version"); echo "${v%%.*}"; }
 old_major=$(major_of "$old_root") new_major=$(major_of "$server")
 [ "$new_major" -ge "$old_major" ] || fail "the new engine ($new_major) is older than the old one ($old_major)"
@@ -183,7 +185,7 @@ SQL
 }
 # What app_user was granted.
 grants() {
-  sql "$1" <<'SQL' | awk '$1 == "R" {$1 = ""; print substr($0, 2)}'
+  rows "$1" <<'SQL'
 SET LIST ON;
 SELECT TRIM(RDB$RELATION_NAME) || ' ' || RDB$PRIVILEGE || ' ' || RDB$OBJECT_TYPE AS r FROM RDB$USER_PRIVILEGES
   WHERE RDB$USER = 'APP_USER' ORDER BY 1;
@@ -193,7 +195,7 @@ SQL
 # legacy declaration keeps them in RDB$FUNCTION_ARGUMENTS; the UDR one in the
 # domain its argument row names (whose own columns a restore leaves 0).
 legacy_texts() {
-  sql "$1" <<'SQL' | awk '$1 == "R" {$1 = ""; print substr($0, 2)}'
+  rows "$1" <<'SQL'
 SET LIST ON;
 SELECT TRIM(a.RDB$FUNCTION_NAME) || ' ' || a.RDB$ARGUMENT_POSITION || ':'
        || (a.RDB$FIELD_LENGTH / cs.RDB$BYTES_PER_CHARACTER) || ':' || TRIM(cs.RDB$CHARACTER_SET_NAME) AS r
@@ -203,7 +205,7 @@ SELECT TRIM(a.RDB$FUNCTION_NAME) || ' ' || a.RDB$ARGUMENT_POSITION || ':'
 SQL
 }
 udr_texts() {
-  sql "$1" <<'SQL' | awk '$1 == "R" {$1 = ""; print substr($0, 2)}'
+  rows "$1" <<'SQL'
 SET LIST ON;
 SELECT TRIM(a.RDB$FUNCTION_NAME) || ' ' || a.RDB$ARGUMENT_POSITION || ':'
        || (f.RDB$FIELD_LENGTH / cs.RDB$BYTES_PER_CHARACTER) || ':' || TRIM(cs.RDB$CHARACTER_SET_NAME) AS r
